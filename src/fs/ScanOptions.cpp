@@ -1,0 +1,27 @@
+#include "fs/ScanOptions.h"
+
+#include <algorithm>
+
+std::vector<int32_t> ScanOptions::AllRawFileTypes() {
+  // Multimedia, Graphics, Documents, Archives, Email, Databases and
+  // Financials, in the order of the file-type table.
+  return {1,  5,  6,  7,  35, 39, 40, 41, 57, 62, 73, 74, 76, 75, 77, 78, 79, 80, 81, 84,
+          34, 4,  8,  10, 13, 21, 22, 23, 24, 26, 27, 31, 32, 46, 49, 15, 69, 71, 72, 70, 59, 83,
+          20, 11, 30, 42, 44, 45, 47, 48, 55, 61, 66, 82,
+          9,  28, 53, 58, 67, 68,
+          18, 51,
+          2,  36};
+}
+
+bool ScanOptions::IsRawTypeSelected(int32_t code) const {
+  return std::find(rawFileTypes.begin(), rawFileTypes.end(), code) != rawFileTypes.end();
+}
+
+ScanOptions& GetScanOptions() {
+  static ScanOptions options = [] {
+    ScanOptions o;
+    o.ResetRawFileTypes();
+    return o;
+  }();
+  return options;
+}

@@ -1,0 +1,75 @@
+// Read-ahead ring in front of a device for one sequential scan: a producer
+// thread reads the device in order into 20 buffers of 6,144 sectors while
+// the scan works on earlier blocks.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "storage/IStorageDev.h"
+
+class StorageDevieBufferAsyn {
+public:
+  static constexpr int c_block_count = 20;
+  static constexpr uint64_t c_block_sectors = 6144;
+  static constexpr uint64_t c_chunk_sectors = 1024;
+
+  struct Buffer {
+    std::unique_ptr<unsigned char[]> data;
+    uint64_t firstSector = 0;
+    uint64_t sectorCount = 0;  // 0 for a block whose read failed
+  };
+
+  explicit StorageDevieBufferAsyn(IStorageDev* device);
+
+  // Producer side.
+  bool batch_read_sector(unsigned char* destination, uint64_t first, uint64_t count, uint64_t* sectorsRead);
+
+  IStorageDev* device;
+  uint64_t deviceSectors;
+  std::mutex deviceLock;             // around every read of the device
+  std::mutex stateLock;              // guards the two condition variables' waits
+  std::condition_variable blockFilled;
+  std::condition_variable blockFreed;
+  std::atomic<bool> stop{false};
+  std::atomic<int> filledCount{0};
+  int readIndex = 0;   // consumer's buffer
+  int writeIndex = 0;  // producer's next buffer (read by the consumer under stateLock)
+  Buffer buffers[c_block_count];
+};
+
+class StorageDevCache : public IStorageDev {
+public:
+  explicit StorageDevCache(IStorageDev* inner);
+  ~StorageDevCache() override;
+  StorageDevCache(const StorageDevCache&) = delete;
+  StorageDevCache& operator=(const StorageDevCache&) = delete;
+
+  bool ReadSectors(void* buffer, uint64_t firstSector, uint64_t count) override;
+  uint64_t GetSectorCount() override { return ring_.deviceSectors; }
+  int GetDeviceType() override { return DEVICE_CACHE; }
+
+  // Consumer operations of the scan worker.
+  int FilledCount() const { return ring_.filledCount.load(std::memory_order_acquire); }
+  // Blocks until at least one block is filled, or the producer is done.
+  bool WaitForBlock();
+  // The buffer at the read index: the block being scanned.
+  const StorageDevieBufferAsyn::Buffer& CurrentBuffer() const { return ring_.buffers[ring_.readIndex]; }
+  const unsigned char* CurrentBlockData() const { return ring_.buffers[ring_.readIndex].data.get(); }
+  void ReleaseBlock();
+
+  IStorageDev* GetInner() const { return inner_; }
+
+private:
+  void Produce();
+
+  StorageDevieBufferAsyn ring_;
+  IStorageDev* inner_;
+  std::atomic<bool> producerDone_{false};
+  std::thread producer_;
+};

@@ -1,0 +1,73 @@
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace qmtest {
+
+std::string SourceDir() { return QM_SOURCE_DIR; }
+
+int RunCommand(const std::string& command, std::string* out) {
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return -1;
+  std::array<char, 4096> buf;
+  size_t n;
+  while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0) {
+    if (out) out->append(buf.data(), n);
+  }
+  int status = ::pclose(pipe);
+  if (status == -1) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::string FixturePath(const std::string& name, std::string* skipReason) {
+  std::string out;
+  std::string cmd = SourceDir() + "/tests/fixtures/fixture.sh " + name + " 2>/tmp/qm-fixture-" + name + ".err";
+  int rc = RunCommand(cmd, &out);
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  if (rc == 0 && !out.empty()) return out;
+  std::ifstream err("/tmp/qm-fixture-" + name + ".err");
+  std::string why((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+  if (rc == 77) {
+    if (skipReason) *skipReason = "fixture " + name + " cannot be built here: " + why;
+    return {};
+  }
+  ADD_FAILURE() << "building fixture " << name << " failed (" << rc << "): " << why;
+  if (skipReason) *skipReason = "fixture " + name + " failed to build";
+  return {};
+}
+
+std::string Sha256OfFile(const std::string& path) {
+  std::string out;
+  RunCommand("sha256sum '" + path + "'", &out);
+  return out.substr(0, 64);
+}
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+TempDir::TempDir() {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "qmtest-XXXXXX").string();
+  char* made = ::mkdtemp(tmpl.data());
+  path_ = made ? made : tmpl;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+}  // namespace qmtest
