@@ -1,0 +1,3 @@
+#include "raw/AnalyserFamilies.h"
+
+void CreateDocumentAnalysers(int32_t, AnalyserList&) {}

@@ -1,0 +1,3 @@
+#include "raw/AnalyserFamilies.h"
+
+void CreateImageAnalysers(int32_t, AnalyserList&) {}

@@ -1,0 +1,3 @@
+#include "raw/AnalyserFamilies.h"
+
+void CreateMediaAnalysers(int32_t, AnalyserList&) {}
