@@ -27,11 +27,16 @@ void CRAWSearchController::SetRawFileSet(IIterator<CRawFileInfo*>* carvedFiles) 
 }
 
 void CRAWSearchController::BeginSearch() {
+  AnalyserList analysers;
+  CreateAnalysers(GetScanOptions().rawFileTypes, analysers);
+  BeginSearchWith(std::move(analysers));
+}
+
+void CRAWSearchController::BeginSearchWith(AnalyserList analysers) {
   signatures_.clear();
   offsetSignatures_.clear();
   keyBits_.fill(0);
-  analysers_.clear();
-  CreateAnalysers(GetScanOptions().rawFileTypes, analysers_);
+  analysers_ = std::move(analysers);
 
   std::vector<SignatureEntry> registered;
   for (const auto& analyser : analysers_) analyser->RegisterSignatures(registered);

@@ -26,6 +26,8 @@ public:
   // Creates the analysers of the scan options' types and sorts their
   // signatures.
   void BeginSearch() override;
+  // The same with a given set of analysers (tools and tests).
+  void BeginSearchWith(AnalyserList analysers);
   void EndSearch() override {}
   int SearchBlock(uint64_t firstSector, uint64_t sectorCount, ScanStatistics* statistics) override;
   void CollectPartitions(std::vector<CSearchedPartitionInfo*>&) override {}
