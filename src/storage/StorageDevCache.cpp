@@ -72,6 +72,8 @@ void StorageDevCache::Produce() {
     uint64_t read = 0;
     if (r.batch_read_sector(b.data.get(), position, kBlockSectors, &read)) {
       b.sectorCount = read;
+      // The short last block: no stale bytes of an earlier block behind it.
+      std::memset(b.data.get() + read * kSectorSize, 0, (kBlockSectors - read) * kSectorSize);
     } else {
       if (r.stop.load()) break;
       std::memset(b.data.get(), 0, kBlockSectors * kSectorSize);

@@ -25,7 +25,7 @@ public:
   static constexpr uint64_t c_chunk_sectors = 1024;
 
   struct Buffer {
-    std::unique_ptr<unsigned char[]> data;
+    std::unique_ptr<unsigned char[]> data;  // zeros after the sectors it holds
     uint64_t firstSector = 0;
     uint64_t sectorCount = 0;  // 0 for a block whose read failed
   };
