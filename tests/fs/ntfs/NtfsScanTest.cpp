@@ -2,11 +2,14 @@
 // swept block by block as the combined scan does.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "MemoryDevice.h"
 #include "NtfsRecordBuilder.h"
 #include "NtfsScanHarness.h"
 #include "TestSupport.h"
 #include "fs/ntfs/NtfsEvidence.h"
+#include "raw/FileTypeTable.h"
 #include "storage/DiskDev.h"
 
 using namespace ntfstest;
@@ -24,11 +27,13 @@ struct Sweep {
   ScanStatistics statistics;
 };
 
-Sweep Scan(const std::string& image, uint64_t block = kScanBlock) {
+Sweep Scan(const std::string& image, uint64_t block = kScanBlock, CRawFileSet* carved = nullptr) {
   CDiskDev device(image);
   EXPECT_TRUE(device.IsOpen()) << image;
   device.GetSectorCount();
   CNTFSSearchController engine;
+  std::optional<SetIterator> files;
+  if (carved) engine.SetRawFileSet(&files.emplace(carved));
   Sweep s;
   RunSweep(engine, &device, block, &s.statistics);
   s.streams = engine.RecordStreams();
@@ -182,4 +187,29 @@ TEST(NtfsScan, OnlyTheFirstThousandCandidatesOrThoseAboveTenSurvive) {
   EXPECT_EQ(v->evidenceScore, 20);
   EXPECT_EQ(v->evidenceFlags, uint32_t{NTFS_EVIDENCE_BOOT_SECTOR | NTFS_EVIDENCE_BOOT_COPY});
   EXPECT_FALSE(FindPartition(partitions, strong + 8, 1));
+}
+
+TEST(NtfsScan, FilesLandingOnCarvedFilesOfTheirTypeAreCounted) {
+  QM_FIXTURE(image, "ntfs_healthy");
+  // Carved JPEG files wherever a cluster begins with a JPEG header.
+  const int32_t jpeg = GetFileTypeTable().CodeFromExtension(L"JPG");
+  ASSERT_GT(jpeg, 0);
+  CRawFileSet carved;
+  CDiskDev device(image);
+  std::vector<uint8_t> sector(512);
+  for (uint64_t s = 0; s < device.GetSectorCount(); s += kClusterSectors) {
+    ASSERT_TRUE(device.ReadSectors(sector.data(), s, 1));
+    if (sector[0] != 0xFF || sector[1] != 0xD8 || sector[2] != 0xFF) continue;
+    auto file = std::make_unique<CRawFileInfo>();
+    file->startSector = s;
+    file->fileType = jpeg;
+    carved.Insert(std::move(file));
+  }
+  ASSERT_EQ(carved.Size(), 5u);  // four photos and the deleted one
+  Sweep s = Scan(image, kScanBlock, &carved);
+  const CSearchedNTFSPartitionInfo* v = FindPartition(s.partitions, 0, kClusterSectors);
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->identifiedFiles, 5u);
+  Sweep without = Scan(image);
+  EXPECT_EQ(FindPartition(without.partitions, 0, kClusterSectors)->identifiedFiles, 0u);
 }
