@@ -7,7 +7,7 @@
 namespace {
 
 constexpr uint64_t kMagicLength = 6;  // "#!AMR\n"
-constexpr uint64_t kMinimumSize = 512;
+constexpr uint64_t kLargestFragment = 512;  // streams this small are mostly fragments
 // Frame bytes, header included, by the mode in bits 3-5 of the header.
 constexpr uint64_t kFrameSizes[8] = {13, 14, 16, 18, 20, 21, 27, 32};
 
@@ -35,7 +35,7 @@ int FileAnalyser_amr::ComputeSize(CRawFileInfo* record, IStorageDev* device) {
     if (EndsStream(frame)) break;
     position += kFrameSizes[(frame[0] >> 3) & 7];
   }
-  if (position < kMinimumSize) return 0;
+  if (position <= kLargestFragment) return 0;
   record->size = position;
   return 1;
 }

@@ -11,7 +11,7 @@ constexpr int32_t kTypeTheoraFirst = 75;  // Theora is the first stream
 constexpr int32_t kTypeTheoraSecond = 76;  // Theora follows a first stream's header page
 constexpr uint64_t kPageHeaderMax = 27 + 255;
 constexpr uint64_t kPageSizeMax = 65307;
-constexpr uint64_t kMinimumSize = 3072;  // smaller streams are mostly fragments
+constexpr uint64_t kLargestFragment = 3072;  // streams this small are mostly fragments
 
 }  // namespace
 
@@ -41,7 +41,7 @@ int FileAnalyser_ogg::ComputeSize(CRawFileInfo* record, IStorageDev* device) {
     if (size > kPageSizeMax) break;
     position += size;
   }
-  if (position < kMinimumSize) return 0;
+  if (position <= kLargestFragment) return 0;
   record->size = position;
   return 1;
 }

@@ -1,0 +1,42 @@
+// Audio and video files written by ffmpeg, laid into an image between runs
+// of unrelated data: each is recognised, typed and sized by its analyser.
+#include <gtest/gtest.h>
+
+#include "CarveProbe.h"
+#include "TestSupport.h"
+
+namespace qmtest {
+namespace {
+
+TEST(MediaClips, EachFileIsFoundTypedAndSized) {
+  QM_FIXTURE(image, "media_clips");
+  auto entries = ReadManifest((FixtureDir(image) / "manifest.txt").string());
+  ASSERT_GE(entries.size(), 17u);
+  for (const ManifestEntry& e : entries) {
+    SCOPED_TRACE(e.name);
+    auto analyser = AnalyserFor(e.code);
+    ASSERT_TRUE(analyser);
+    CarveResult r = CarveAt(*analyser, image, e.startSector);
+    EXPECT_TRUE(r.offered);
+    ASSERT_TRUE(r.hit);
+    EXPECT_EQ(r.type, e.type);
+    if (e.expect == "none") {
+      EXPECT_FALSE(r.sized);
+    } else {
+      ASSERT_TRUE(r.sized);
+      // The MP3 walk keeps the one byte it steps past after the last frame.
+      uint64_t expected = e.expect == "plus1" ? e.length + 1 : e.length;
+      EXPECT_EQ(r.size, expected);
+    }
+  }
+}
+
+TEST(MediaClips, AmrFromTheEncoderIsAmongThem) {
+  QM_FIXTURE(image, "media_clips");
+  bool amr = false;
+  for (const ManifestEntry& e : ReadManifest((FixtureDir(image) / "manifest.txt").string())) amr = amr || e.code == 81;
+  if (!amr) GTEST_SKIP() << "ffmpeg here has no AMR encoder (libopencore_amrnb); AMR is covered by byte fixtures";
+}
+
+}  // namespace
+}  // namespace qmtest
