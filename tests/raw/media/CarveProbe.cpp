@@ -57,6 +57,19 @@ std::unique_ptr<IRawFileAnalyser> AnalyserFor(int32_t code) {
   return std::move(list.front());
 }
 
+CarveResult CarveWithCode(int32_t code, const std::string& image, uint64_t startSector) {
+  AnalyserList list;
+  CreateMediaAnalysers(code, list);
+  CreateDocumentAnalysers(code, list);
+  EXPECT_FALSE(list.empty()) << "no analyser for code " << code;
+  CarveResult result;
+  for (auto& analyser : list) {
+    result = CarveAt(*analyser, image, startSector);
+    if (result.offered && result.hit) break;
+  }
+  return result;
+}
+
 std::vector<uint8_t> UnrelatedBytes(size_t count, uint32_t seed) {
   std::mt19937 random(seed);
   std::vector<uint8_t> bytes(count);

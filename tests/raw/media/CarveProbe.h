@@ -30,6 +30,10 @@ CarveResult CarveBytes(IRawFileAnalyser& analyser, const std::vector<uint8_t>& b
 // The first analyser the families create for a type code.
 std::unique_ptr<IRawFileAnalyser> AnalyserFor(int32_t code);
 
+// As the engine asks them: the analysers created for a code in turn, the
+// first one offered the sector and answering yes carves it.
+CarveResult CarveWithCode(int32_t code, const std::string& image, uint64_t startSector);
+
 // Bytes that no analyser takes for a file start or a file's continuation
 // (every byte >= 0x80).
 std::vector<uint8_t> UnrelatedBytes(size_t count, uint32_t seed = 1);

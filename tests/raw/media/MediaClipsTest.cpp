@@ -14,9 +14,7 @@ TEST(MediaClips, EachFileIsFoundTypedAndSized) {
   ASSERT_GE(entries.size(), 17u);
   for (const ManifestEntry& e : entries) {
     SCOPED_TRACE(e.name);
-    auto analyser = AnalyserFor(e.code);
-    ASSERT_TRUE(analyser);
-    CarveResult r = CarveAt(*analyser, image, e.startSector);
+    CarveResult r = CarveWithCode(e.code, image, e.startSector);
     EXPECT_TRUE(r.offered);
     ASSERT_TRUE(r.hit);
     EXPECT_EQ(r.type, e.type);
