@@ -4,19 +4,9 @@
 
 #include "CarveProbe.h"
 #include "TestSupport.h"
-#include "fs/ScanOptions.h"
 
 namespace qmtest {
 namespace {
-
-// The size each analyser promises for a file of the given length.
-uint64_t ExpectedSize(const ManifestEntry& e) {
-  if (e.expect == "exact") return e.length;
-  if (e.expect == "max") return GetScanOptions().maxRawFileSize;  // gzip: the end cannot be told
-  if (e.expect == "plus1024") return e.length + 1024;             // Visio: the size rule adds 1 KiB
-  if (e.expect == "minus1") return e.length - 1;                  // HTML: ends at "</html>", before its line break
-  return std::stoull(e.expect);                                   // tar: up to the end-of-archive block
-}
 
 TEST(DocsFiles, EachFileIsFoundTypedAndSized) {
   QM_FIXTURE(image, "docs_files");

@@ -18,14 +18,7 @@ TEST(MediaClips, EachFileIsFoundTypedAndSized) {
     EXPECT_TRUE(r.offered);
     ASSERT_TRUE(r.hit);
     EXPECT_EQ(r.type, e.type);
-    if (e.expect == "none") {
-      EXPECT_FALSE(r.sized);
-    } else {
-      ASSERT_TRUE(r.sized);
-      // The MP3 walk keeps the one byte it steps past after the last frame.
-      uint64_t expected = e.expect == "plus1" ? e.length + 1 : e.length;
-      EXPECT_EQ(r.size, expected);
-    }
+    EXPECT_EQ(r.sized ? r.size : 0, ExpectedSize(e));
   }
 }
 
