@@ -10,7 +10,7 @@
 #include "fs/fat/FATCandidates.h"
 #include "fs/fat/FATDirEntry.h"
 #include "fs/fat/FATDirectorySector.h"
-#include "fs/fat/FATFileTypes.h"
+#include "raw/FileTypeTable.h"
 #include "fs/fat/FATTable.h"
 #include "storage/IStorageDev.h"
 
@@ -198,7 +198,7 @@ void CFATSearchController::GatherEntries(uint64_t sector, ByteSpan bytes) {
     }
     const uint32_t cluster = entry.GetFirstCluster();
     if (cluster < 2) continue;
-    const int32_t type = FileTypeOfExtension(entry.GetShortExtension());
+    const int32_t type = GetFileTypeTable().CodeFromExtension(entry.GetShortExtension());
     if (type > 0 && type <= 0xFFFF)
       fileEntries_.push_back(FileEntryEvidence{static_cast<uint16_t>(type), uint64_t{cluster} - 2, sector});
   }
