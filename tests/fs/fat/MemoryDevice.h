@@ -38,8 +38,8 @@ public:
   explicit CPatchedDev(IStorageDev* inner) : inner_(inner) {}
 
   void Patch(uint64_t sector, const std::vector<uint8_t>& bytes) {
-    std::vector<uint8_t> s(kSectorSize, 0);
-    std::memcpy(s.data(), bytes.data(), bytes.size() < kSectorSize ? bytes.size() : kSectorSize);
+    std::vector<uint8_t> s(bytes.begin(), bytes.size() < kSectorSize ? bytes.end() : bytes.begin() + kSectorSize);
+    s.resize(kSectorSize, 0);
     patches_[sector] = s;
   }
   void Zero(uint64_t first, uint64_t count) {
