@@ -128,13 +128,17 @@ TEST_F(FMappingLogTest, ThreadsAppendWholeLinesInTheirOrderWhileTheBufferIsDrain
   CFMappingLog owner(CFMappingLog::kCreate);
   CFMappingLog writer(CFMappingLog::kOpen);
   constexpr int kThreads = 4;
-  constexpr int kLines = 2000;
+  constexpr int kLines = 3000;
+  // Long lines widen the window in which unguarded appends would collide.
+  auto lineOf = [](int t, int i) {
+    return "thread " + std::to_string(t) + " line " + std::to_string(i) + " " + std::string(200, 'a' + t) + "\r\n";
+  };
   std::atomic<int> finished{0};
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
-    threads.emplace_back([&writer, &finished, t] {
+    threads.emplace_back([&, t] {
       for (int i = 0; i < kLines; ++i) {
-        std::string line = "thread " + std::to_string(t) + " line " + std::to_string(i) + "\r\n";
+        std::string line = lineOf(t, i);
         // More text than the buffer holds: wait for the drain rather than
         // drop, so that every line is accounted for.
         while (!writer.Write(line.data(), static_cast<int>(line.size()))) std::this_thread::yield();
@@ -155,10 +159,9 @@ TEST_F(FMappingLogTest, ThreadsAppendWholeLinesInTheirOrderWhileTheBufferIsDrain
     size_t end = text.find("\r\n", pos);
     ASSERT_NE(end, std::string::npos);
     int t = -1;
-    int i = -1;
-    ASSERT_EQ(std::sscanf(text.substr(pos, end - pos).c_str(), "thread %d line %d", &t, &i), 2);
+    ASSERT_EQ(std::sscanf(text.c_str() + pos, "thread %d ", &t), 1);
     ASSERT_TRUE(t >= 0 && t < kThreads);
-    EXPECT_EQ(i, next[t]++);
+    ASSERT_EQ(text.substr(pos, end + 2 - pos), lineOf(t, next[t]++));
     pos = end + 2;
   }
   for (int t = 0; t < kThreads; ++t) EXPECT_EQ(next[t], kLines);

@@ -74,13 +74,22 @@ public:
     env_.push_back("QT_QPA_PLATFORM=offscreen");
   }
 
-  // Ends whatever the case left running.
+  // Ends whatever the case left running. Only this test's own children are
+  // touched (orphans of its launchers become its children); pids that are
+  // not, or no longer, are left alone. Launchers go first, so that their
+  // working processes come to this test.
   ~Sandbox() {
-    for (const std::string& line : TraceLines()) {
-      pid_t pid = 0;
-      char role[32];
-      if (std::sscanf(line.c_str(), "%31s %d", role, &pid) == 2 && pid > 0 && ::kill(pid, SIGKILL) == 0)
-        ::waitpid(pid, nullptr, 0);
+    for (int pass = 0; pass < 2; ++pass) {
+      for (const std::string& line : TraceLines()) {
+        pid_t pid = 0;
+        char role[32];
+        if (std::sscanf(line.c_str(), "%31s %d", role, &pid) != 2 || pid <= 0) continue;
+        if (::waitpid(pid, nullptr, WNOHANG) == 0) {
+          ::kill(pid, SIGKILL);
+          ::waitpid(pid, nullptr, 0);
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(pass == 0 ? 50 : 0));
     }
   }
 
