@@ -23,8 +23,11 @@ bool ByteWindowReader::Load(uint64_t window) {
     valid_ = available * kSectorSize;
     return true;
   }
-  uint64_t rest = (total - first) % kWindowSectors;
-  if (rest > 0 && device_->ReadSectors(buffer_.get(), first, rest)) {
+  // A device that refuses reads running past its end: read what it has.
+  // (A remainder taken modulo the window would lose the last window of a
+  // device whose length is a whole number of windows.)
+  uint64_t rest = std::min<uint64_t>(total - first, kWindowSectors);
+  if (device_->ReadSectors(buffer_.get(), first, rest)) {
     valid_ = rest * kSectorSize;
     return true;
   }

@@ -1,0 +1,40 @@
+#include "partition/IdentifyFileSystem.h"
+
+#include <array>
+
+#include "fs/exfat/IdentifyExfat.h"
+#include "storage/ByteSpan.h"
+
+namespace {
+
+bool IdentifyExfatVolume(FsIdentification* result, IStorageDev* device, uint64_t sector) {
+  uint64_t size = 0;
+  std::wstring label;
+  if (!IdentifyExfat(device, sector, &size, &label)) return false;
+  result->fileSystemType = FS_EXFAT;
+  result->sizeSectors = size;
+  result->sectorsPerCluster = 0;
+  result->label = label.substr(0, FsIdentification::kMaxLabel);
+  return true;
+}
+
+// BitLocker volumes carry "-FVE-FS-" where a boot sector has its OEM name;
+// volumes encrypted by BitLocker To Go show "MSWIN4.1".
+bool IdentifyBitLocker(FsIdentification* result, IStorageDev* device, uint64_t sector) {
+  std::array<uint8_t, 512> buf{};
+  if (!device->ReadSectors(buf.data(), sector, 1)) return false;
+  ByteSpan boot(buf.data(), buf.size());
+  if (!boot.Equals(3, "-FVE-FS-\0", 9) && !boot.Equals(3, "MSWIN4.1\0", 9)) return false;
+  result->fileSystemType = FS_BITLOCKER;
+  result->sizeSectors = 0;
+  result->sectorsPerCluster = 0;
+  result->label.clear();
+  return true;
+}
+
+}  // namespace
+
+bool IdentifyFileSystem(FsIdentification* result, IStorageDev* device, uint64_t sector) {
+  if (!result || !device) return false;
+  return IdentifyExfatVolume(result, device, sector) || IdentifyBitLocker(result, device, sector);
+}

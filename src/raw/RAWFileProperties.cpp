@@ -1,0 +1,10 @@
+#include "raw/RAWFileProperties.h"
+
+#include "storage/IStorageDev.h"
+
+void CRAWFileProperties::SetFromRawInfo(const CRawFileInfo& info) {
+  size_ = info.size;
+  auto runs = std::make_unique<CRAWDataRunList>();
+  runs->AddRun(info.startSector, info.size / kSectorSize + (info.size % kSectorSize ? 1 : 0));
+  runs_ = std::move(runs);
+}

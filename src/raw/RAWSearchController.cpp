@@ -1,0 +1,140 @@
+#include "raw/RAWSearchController.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "fs/ScanOptions.h"
+#include "fs/ScanStatistics.h"
+#include "raw/AnalyserRegistry.h"
+#include "storage/StorageDevCache.h"
+
+namespace {
+
+// Blocks read by the engine itself (a device other than the ring) are read
+// in pieces of this many sectors.
+constexpr uint64_t kOwnReadSectors = 6144;
+
+uint16_t SectorKey(const uint8_t* sector) { return static_cast<uint16_t>(sector[0] | (sector[1] << 8)); }
+
+}  // namespace
+
+CRAWSearchController::CRAWSearchController() = default;
+CRAWSearchController::~CRAWSearchController() = default;
+
+void CRAWSearchController::SetRawFileSet(IIterator<CRawFileInfo*>* carvedFiles) {
+  auto* iterator = dynamic_cast<SetIterator*>(carvedFiles);
+  set_ = iterator ? iterator->Set() : nullptr;
+}
+
+void CRAWSearchController::BeginSearch() {
+  AnalyserList analysers;
+  CreateAnalysers(GetScanOptions().rawFileTypes, analysers);
+  BeginSearchWith(std::move(analysers));
+}
+
+void CRAWSearchController::BeginSearchWith(AnalyserList analysers) {
+  signatures_.clear();
+  offsetSignatures_.clear();
+  keyBits_.fill(0);
+  analysers_ = std::move(analysers);
+
+  std::vector<SignatureEntry> registered;
+  for (const auto& analyser : analysers_) analyser->RegisterSignatures(registered);
+  for (SignatureEntry& e : registered) {
+    if (e.bytes.size() < 2 || !e.analyser) continue;
+    if (e.offset == 0) {
+      signatures_.push_back(std::move(e));
+    } else if (e.offset + e.bytes.size() <= kSectorSize) {
+      offsetSignatures_.push_back(std::move(e));
+    }
+  }
+  std::stable_sort(signatures_.begin(), signatures_.end(),
+                   [](const SignatureEntry& a, const SignatureEntry& b) { return a.Key() < b.Key(); });
+  for (const SignatureEntry& e : signatures_) keyBits_[e.Key() >> 6] |= 1ull << (e.Key() & 63);
+}
+
+int CRAWSearchController::SearchBlock(uint64_t firstSector, uint64_t sectorCount, ScanStatistics* statistics) {
+  if (analysers_.empty() || sectorCount == 0 || !device_) return 1;
+
+  // The scan's ring holds the block already: read it where it lies. A
+  // block whose read failed is all zeros there, so nothing in it matches.
+  if (device_->GetDeviceType() == DEVICE_CACHE) {
+    if (auto* cache = dynamic_cast<StorageDevCache*>(device_)) {
+      const StorageDevieBufferAsyn::Buffer& block = cache->CurrentBuffer();
+      if (cache->FilledCount() > 0 && block.firstSector == firstSector) {
+        if (block.sectorCount > 0) {
+          SearchSectors(block.data.get(), firstSector, std::min(sectorCount, block.sectorCount), statistics);
+        }
+        return 1;
+      }
+    }
+  }
+
+  // Any other device (or a block that is not the ring's current one): read
+  // it ourselves; a piece that cannot be read is skipped.
+  for (uint64_t done = 0; done < sectorCount; done += kOwnReadSectors) {
+    uint64_t count = std::min(kOwnReadSectors, sectorCount - done);
+    blockBuffer_.resize(count * kSectorSize);
+    if (!device_->ReadSectors(blockBuffer_.data(), firstSector + done, count)) continue;
+    SearchSectors(blockBuffer_.data(), firstSector + done, count, statistics);
+  }
+  return 1;
+}
+
+void CRAWSearchController::SearchSectors(const uint8_t* data, uint64_t firstSector, uint64_t count,
+                                         ScanStatistics* statistics) {
+  for (uint64_t i = 0; i < count; ++i) {
+    const uint8_t* sector = data + i * kSectorSize;
+    uint32_t head;
+    std::memcpy(&head, sector, sizeof(head));
+    if (head == 0) continue;
+    uint16_t key = SectorKey(sector);
+    bool keyed = (keyBits_[key >> 6] >> (key & 63)) & 1;
+    if (!keyed && offsetSignatures_.empty()) continue;
+
+    if (!spare_) spare_ = std::make_unique<CRawFileInfo>();
+    IRawFileAnalyser* hit = nullptr;
+    auto check = [&](IRawFileAnalyser* analyser) {
+      *spare_ = CRawFileInfo{};
+      if (analyser->CheckHeader(sector, spare_.get(), this) == 0) return false;
+      hit = analyser;
+      return true;
+    };
+    if (keyed) {
+      auto it = std::lower_bound(signatures_.begin(), signatures_.end(), key,
+                                 [](const SignatureEntry& e, uint16_t k) { return e.Key() < k; });
+      for (; it != signatures_.end() && it->Key() == key; ++it) {
+        if (check(it->analyser)) break;
+      }
+    }
+    if (!hit) {
+      for (const SignatureEntry& e : offsetSignatures_) {
+        if (std::memcmp(sector + e.offset, e.bytes.data(), e.bytes.size()) == 0 && check(e.analyser)) break;
+      }
+    }
+    if (!hit) continue;
+
+    spare_->startSector = firstSector + i;
+    spare_->analyser = hit;
+    spare_->analyserType = hit->GetType();
+    Record(std::move(spare_), statistics);
+  }
+}
+
+void CRAWSearchController::Record(std::unique_ptr<CRawFileInfo> record, ScanStatistics* statistics) {
+  if (!set_) return;
+  CRawFileInfo* r = record.get();
+  // One record per sector: a sector recorded before keeps its record.
+  if (!set_->Insert(std::move(record))) return;
+  if (statistics) {
+    statistics->counters[STAT_FILES_IDENTIFIED] += 1;
+    statistics->counters[STAT_TOTAL_FILES] += 1;
+  }
+  if (r->size != 0) return;
+  // A failed or throwing walk leaves the file unsized, which hides it.
+  try {
+    if (r->analyser->ComputeSize(r, device_) == 0) r->size = 0;
+  } catch (...) {
+    r->size = 0;
+  }
+}

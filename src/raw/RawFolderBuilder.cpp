@@ -1,0 +1,145 @@
+#include "raw/RawFolderBuilder.h"
+
+#include <algorithm>
+#include <cwchar>
+#include <memory>
+
+#include "app/StringTable.h"
+#include "fs/ClusterUseBitMap.h"
+#include "fs/DirBuildCallback.h"
+#include "fs/FileNode.h"
+#include "fs/ScanOptions.h"
+#include "fs/WorkerPump.h"
+#include "raw/FileTypeTable.h"
+#include "raw/RAWFileProperties.h"
+
+namespace {
+
+constexpr uint32_t kFilesPerFolder = 300;
+constexpr int kTextDisposing = 1501;
+constexpr int kTextRawFiles = 1502;
+
+CRAWFileProperties* RawRecord(CFileNode* node) { return static_cast<CRAWFileProperties*>(node->GetRecord()); }
+
+std::wstring Range(uint32_t first, uint32_t last) { return std::to_wstring(first) + L"-" + std::to_wstring(last); }
+
+std::wstring FileName(uint32_t number, const std::wstring& extension) {
+  wchar_t name[64];
+  std::swprintf(name, sizeof(name) / sizeof(name[0]), L"FILE%03u.%ls", number, extension.c_str());
+  return name;
+}
+
+// A folder record: no contents, one empty run that points nowhere.
+std::unique_ptr<CRAWFileProperties> FolderRecord(const std::wstring& name) {
+  auto record = std::make_unique<CRAWFileProperties>();
+  record->SetName(name);
+  record->SetAttributes(ATTR_DIRECTORY);
+  record->SetState(STATE_RAW_FOLDER);
+  record->SetFromRawInfo(CRawFileInfo{~0ull, 0});
+  return record;
+}
+
+}  // namespace
+
+RawFolderBuilder::RawFolderBuilder(IIterator<CRawFileInfo*>* files, const IIsClusterUsed* clusterUse,
+                                   IDIRBuildCallback* callback)
+    : files_(files), clusterUse_(clusterUse), callback_(callback) {}
+
+std::wstring RawFolderBuilder::Text(int id) const {
+  std::wstring text = callback_ ? callback_->LoadText(id) : std::wstring();
+  return text.empty() ? LoadText(id) : text;
+}
+
+CFileNode* RawFolderBuilder::NewFolder(const std::wstring& name) const { return new CFileNode(FolderRecord(name)); }
+
+bool RawFolderBuilder::Listed(const CRawFileInfo& info) const {
+  if (info.size == 0) return false;
+  if (!GetScanOptions().IsRawTypeSelected(info.fileType)) return false;
+  if (!GetFileTypeTable().FindByCode(info.fileType)) return false;
+  return !clusterUse_ || !clusterUse_->IsClusterUsed(info.startSector);
+}
+
+CFileSystemNode* RawFolderBuilder::Build() {
+  if (!GetScanOptions().recoverRawFiles) {
+    done_ = true;
+    return nullptr;
+  }
+  root_ = new CFileSystemNode(FolderRecord(Text(kTextRawFiles)));
+  root_->SetLocation(0, 1);
+  root_->SetFileSystemType(FS_RAW);
+
+  if (callback_) {
+    uint64_t total = 0;
+    for (files_->First(); !files_->AtEnd(); files_->Next()) {
+      if (!clusterUse_ || !clusterUse_->IsClusterUsed(files_->Current()->startSector)) ++total;
+    }
+    callback_->BeginStage(Text(kTextDisposing), total);
+  }
+  for (files_->First(); !files_->AtEnd(); files_->Next()) {
+    if (callback_) callback_->Poll();
+    const CRawFileInfo* info = files_->Current();
+    if (!Listed(*info)) continue;
+    AddFile(*info);
+    // A cancel keeps what was built so far.
+    if (callback_ && callback_->Advance(1) == -1) break;
+  }
+  FinishNames();
+  if (callback_) callback_->EndStage();
+  done_ = true;
+  return root_;
+}
+
+void RawFolderBuilder::AddFile(const CRawFileInfo& info) {
+  const CFileTypeTable& table = GetFileTypeTable();
+  TypeFolder& type = types_[info.fileType];
+  if (!type.current) {
+    type.current = NewFolder(table.DisplayName(info.fileType));
+    root_->AddChild(type.current);
+  }
+  ++type.count;
+
+  auto record = std::make_unique<CRAWFileProperties>();
+  record->SetFromRawInfo(info);
+  record->SetAttributes(ATTR_ARCHIVE);
+  record->SetName(FileName(type.count, table.FindByCode(info.fileType)->extension));
+  auto* node = new CFileNode(std::move(record));
+
+  if (type.count <= kFilesPerFolder) {
+    type.current->AddChild(node);
+  } else {
+    // The sub-folder of the next 300 is made with its first file, so a count
+    // that ends on a multiple of 300 leaves no empty folder behind.
+    if ((type.count - 1) % kFilesPerFolder == 0) {
+      type.current->AddChild(NewFolder(Range(type.count, type.count + kFilesPerFolder - 1)));
+    }
+    type.current->GetFirstChild()->AddChild(node);
+  }
+
+  if (type.count == kFilesPerFolder) {
+    // The full folder becomes "1-300" inside a fresh folder of the type.
+    CFileNode* full = type.current;
+    RawRecord(full)->SetName(Range(1, kFilesPerFolder));
+    root_->RemoveChild(full);
+    type.current = NewFolder(table.DisplayName(info.fileType));
+    root_->AddChild(type.current);
+    type.current->AddChild(full);
+  }
+}
+
+void RawFolderBuilder::FinishNames() {
+  for (auto& [code, type] : types_) {
+    if (type.count <= kFilesPerFolder || type.count % kFilesPerFolder == 0) continue;
+    uint32_t first = type.count / kFilesPerFolder * kFilesPerFolder + 1;
+    RawRecord(type.current->GetFirstChild())->SetName(Range(first, type.count));
+  }
+}
+
+CFileSystemNode* BuildRawFolder(IStorageDev*, IIterator<CRawFileInfo*>* files, const IIsClusterUsed* clusterUse,
+                                IDIRBuildCallback* callback, bool runOnThread) {
+  if (!files) return nullptr;
+  RawFolderBuilder builder(files, clusterUse, callback);
+  if (!runOnThread) return builder.Build();
+  CFileSystemNode* root = nullptr;
+  if (!RunOnWorkerAndPump([&] { root = builder.Build(); })) return nullptr;
+  return root;
+}

@@ -1,0 +1,51 @@
+// Turns the carved-file set into the "Raw Files" folder: one folder per
+// file type, files named FILE001.JPG and on, split into sub-folders of 300.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "fs/RawFileInfo.h"
+
+class IStorageDev;
+class IIsClusterUsed;
+class IDIRBuildCallback;
+class CFileNode;
+class CFileSystemNode;
+
+class RawFolderBuilder {
+public:
+  // clusterUse: only files starting in space it reports unused are listed
+  // (null: every file). callback may be null.
+  RawFolderBuilder(IIterator<CRawFileInfo*>* files, const IIsClusterUsed* clusterUse, IDIRBuildCallback* callback);
+
+  // Builds the folder on the calling thread; null when carving is off.
+  CFileSystemNode* Build();
+  bool IsDone() const { return done_; }
+
+private:
+  struct TypeFolder {
+    uint32_t count = 0;
+    CFileNode* current = nullptr;  // the type's folder under "Raw Files"
+  };
+
+  bool Listed(const CRawFileInfo& info) const;
+  std::wstring Text(int id) const;
+  CFileNode* NewFolder(const std::wstring& name) const;
+  void AddFile(const CRawFileInfo& info);
+  void FinishNames();
+
+  IIterator<CRawFileInfo*>* files_;
+  const IIsClusterUsed* clusterUse_;
+  IDIRBuildCallback* callback_;
+  CFileSystemNode* root_ = nullptr;
+  std::map<int32_t, TypeFolder> types_;
+  bool done_ = false;
+};
+
+// The "Raw Files" folder of the carved files, or null when carving is off.
+// With runOnThread the build runs on a worker while this thread runs the
+// process's pump function.
+CFileSystemNode* BuildRawFolder(IStorageDev* device, IIterator<CRawFileInfo*>* files, const IIsClusterUsed* clusterUse,
+                                IDIRBuildCallback* callback, bool runOnThread);

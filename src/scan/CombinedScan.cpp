@@ -1,0 +1,15 @@
+#include "scan/CombinedScan.h"
+
+#include "fs/FileSystemSearchController.h"
+#include "scan/IntelligentSearchController.h"
+#include "scan/RankPartitions.h"
+
+void RunCombinedScan(IStorageDev* device, const std::vector<IFileSystemSearchController*>& engines,
+                     std::vector<CSearchedPartitionInfo*>& out, IIntelligentSearchCallback* callback) {
+  CIntelligentSearchController controller;
+  controller.SetDevice(device);
+  for (auto* e : engines) controller.AddEngine(e);
+  controller.Run(callback);
+  for (auto* e : engines) e->CollectPartitions(out);
+  RankPartitions(out);
+}

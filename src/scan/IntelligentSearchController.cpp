@@ -1,0 +1,55 @@
+#include "scan/IntelligentSearchController.h"
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+
+#include "app/Log.h"
+#include "fs/FileSystemSearchController.h"
+#include "fs/WorkerPump.h"
+#include "scan/IntelligentSearchCallback.h"
+#include "storage/StorageDevCache.h"
+
+int CIntelligentSearchController::Run(IIntelligentSearchCallback* callback) {
+  auto start = std::chrono::steady_clock::now();
+  callback_ = callback;
+  if (!RunOnWorkerAndPump([this] { Worker(); })) return 0;
+  std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  LogA(LOG_INFO, "scan time: %f second", elapsed.count());
+  return 1;
+}
+
+void CIntelligentSearchController::Worker() {
+  StorageDevCache cache(device_);
+  for (auto* e : engines_) e->SetDevice(&cache);
+  for (auto* e : engines_) e->SetBlockSectors(static_cast<int>(kBlockSectors));
+  for (auto* e : engines_) e->BeginSearch();
+
+  const uint64_t total = cache.GetSectorCount();
+  const uint64_t blocks = (total + kBlockSectors - 1) / kBlockSectors;
+  if (callback_) callback_->SetRange(0, blocks);
+  for (uint64_t i = 0; i < blocks; ++i) {
+    if (callback_ && callback_->IsCancelled()) break;
+    if (!cache.WaitForBlock()) break;
+    for (int c : {8, 9, 11, 14, 15}) statistics_.counters[c] = 0;
+    const uint64_t first = i * kBlockSectors;
+    const uint64_t count = std::min(kBlockSectors, total - first);
+    for (auto* e : engines_) {
+      // An engine that throws loses the rest of this block, and so do the
+      // engines after it; the scan goes on with the next block.
+      try {
+        e->SearchBlock(first, count, &statistics_);
+      } catch (...) {
+        break;
+      }
+    }
+    if (callback_) {
+      callback_->SetStatistics(&statistics_);
+      callback_->SetPosition(i);
+      callback_->PumpMessages();
+    }
+    cache.ReleaseBlock();
+  }
+  for (auto* e : engines_) e->EndSearch();
+  done_.store(1);
+}

@@ -1,0 +1,45 @@
+// Runs one sweep over a device: a worker thread reads it once, through the
+// read-ahead ring, in blocks of 6,144 sectors and hands every block to every
+// engine in turn.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <list>
+
+#include "fs/ScanStatistics.h"
+
+class IStorageDev;
+class IFileSystemSearchController;
+class IIntelligentSearchCallback;
+
+class IContainerofFileSystemSearchController {
+public:
+  virtual ~IContainerofFileSystemSearchController() = default;
+  virtual void AddEngine(IFileSystemSearchController* engine) = 0;
+};
+
+class CIntelligentSearchController : public IContainerofFileSystemSearchController {
+public:
+  static constexpr uint64_t kBlockSectors = 6144;
+
+  void AddEngine(IFileSystemSearchController* engine) override { engines_.push_back(engine); }
+  void SetDevice(IStorageDev* device) { device_ = device; }
+
+  // Scans the device with the engines; returns 1 when the worker ran to its
+  // end, 0 when it could not be started. The calling thread runs the
+  // process's pump function meanwhile.
+  int Run(IIntelligentSearchCallback* callback);
+
+  const ScanStatistics& Statistics() const { return statistics_; }
+  bool IsDone() const { return done_.load(); }
+
+private:
+  void Worker();
+
+  std::list<IFileSystemSearchController*> engines_;  // not owned
+  IStorageDev* device_ = nullptr;                     // not owned
+  ScanStatistics statistics_;
+  IIntelligentSearchCallback* callback_ = nullptr;
+  std::atomic<int> done_{0};
+};

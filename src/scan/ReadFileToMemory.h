@@ -1,0 +1,13 @@
+// A whole found file read into memory, for previews.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class CFileNode;
+struct RecoveryJob;
+
+// Reads node's file (GetSize bytes) into out. False for a folder, a node
+// without location or extents, a compressed file on clusters above 4 KiB,
+// a size that cannot be held in memory, or a failed or cancelled copy.
+bool ReadFileToMemory(RecoveryJob& job, CFileNode* node, std::vector<uint8_t>* out);

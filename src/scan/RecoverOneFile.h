@@ -1,0 +1,13 @@
+// Recovering a single file to a path the user chose.
+#pragma once
+
+#include <string>
+
+class CFileNode;
+class IFileRecoverCallback;
+class IStorageDev;
+
+// Writes node's file to exactly path on a worker thread while the calling
+// thread runs the pump function. Returns 1 when the file was written, 0
+// otherwise (failed, cancelled, or no worker could be started).
+int RecoverOneFile(IFileRecoverCallback* callback, IStorageDev* device, CFileNode* node, const std::string& path);

@@ -1,0 +1,41 @@
+// A sector device over bytes in memory, for tests and the fuzz target.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "storage/IStorageDev.h"
+
+class MemoryDevice : public IStorageDev {
+public:
+  // The bytes are padded with zeros to whole sectors. With strictEnd, a read
+  // running past the end fails instead of coming back shortened.
+  explicit MemoryDevice(std::vector<uint8_t> bytes, bool strictEnd = false)
+      : bytes_(std::move(bytes)), strictEnd_(strictEnd) {
+    bytes_.resize((bytes_.size() + kSectorSize - 1) / kSectorSize * kSectorSize);
+  }
+
+  bool ReadSectors(void* buffer, uint64_t first, uint64_t count) override {
+    ++reads_;
+    uint64_t sectors = GetSectorCount();
+    if (first >= sectors) return false;
+    if (count > sectors - first) {
+      if (strictEnd_) return false;
+      count = sectors - first;
+    }
+    std::memcpy(buffer, bytes_.data() + first * kSectorSize, count * kSectorSize);
+    return true;
+  }
+  uint64_t GetSectorCount() override { return bytes_.size() / kSectorSize; }
+  int GetDeviceType() override { return DEVICE_DISK; }
+
+  std::vector<uint8_t>& Bytes() { return bytes_; }
+  int Reads() const { return reads_; }
+
+private:
+  std::vector<uint8_t> bytes_;
+  bool strictEnd_;
+  int reads_ = 0;
+};
