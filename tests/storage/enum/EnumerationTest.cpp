@@ -81,8 +81,9 @@ TEST(EnumerateDevices, ListsPartitionsVolumesAndFloppiesMountedFirst) {
   EnumerateDisks(disks, system);
   std::vector<DeviceRecord> devices;
   EnumerateDevices(disks, devices, system);
-  ASSERT_EQ(devices.size(), 5u);
+  ASSERT_EQ(devices.size(), 7u);
   struct Expected {
+    size_t index;
     const char* mountPoint;
     const wchar_t* label;
     const char* location;
@@ -92,15 +93,15 @@ TEST(EnumerateDevices, ListsPartitionsVolumesAndFloppiesMountedFirst) {
     bool usb;
   };
   const Expected expected[] = {
-      {"/", L"SYSTEM", "(/, exFAT)", 2048, "sda", "QEMU HARDDISK", false},
-      {"/media/user/CARD", L"CARD", "(/media/user/CARD, exFAT)", 8192, "sdb", "Generic STORAGE DEVICE USB Device", true},
-      {"/media/user/SD CARD", L"SD CARD", "(/media/user/SD CARD, exFAT)", 2048, "mmcblk0", "SD16G", false},
-      {"", L"LOOPCARD", "(*, exFAT)", 0, "loop1", "camera-card.img", false},
+      {0, "/", L"SYSTEM", "(/, exFAT)", 2048, "sda", "QEMU HARDDISK", false},
+      {1, "/media/user/CARD", L"CARD", "(/media/user/CARD, exFAT)", 8192, "sdb", "Generic STORAGE DEVICE USB Device", true},
+      {2, "/media/user/SD CARD", L"SD CARD", "(/media/user/SD CARD, exFAT)", 2048, "mmcblk0", "SD16G", false},
+      // Unmounted records follow in the order of the disks.
+      {5, "", L"LOOPCARD", "(*, exFAT)", 0, "loop1", "camera-card.img", false},
   };
-  for (size_t i = 0; i < 4; ++i) {
-    SCOPED_TRACE(i);
-    const DeviceRecord& r = devices[i];
-    const Expected& e = expected[i];
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(e.index);
+    const DeviceRecord& r = devices[e.index];
     EXPECT_EQ(r.mountPoint, e.mountPoint);
     EXPECT_EQ(r.label, e.label);
     EXPECT_EQ(r.fileSystemType, FS_EXFAT);
@@ -118,8 +119,22 @@ TEST(EnumerateDevices, ListsPartitionsVolumesAndFloppiesMountedFirst) {
     EXPECT_EQ(r.device->GetDeviceType(), DEVICE_PARTITION);
   }
   EXPECT_EQ(devices[1].volumePath, system.DevNode("sdb1"));
-  EXPECT_EQ(devices[3].volumePath, system.DevNode("loop1"));
-  const DeviceRecord& floppy = devices[4];
+  EXPECT_EQ(devices[5].volumePath, system.DevNode("loop1"));
+  // The unlocked BitLocker partition reads its dm-crypt mapping; the locked
+  // one stays BITLOCKER.
+  const DeviceRecord& unlocked = devices[3];
+  EXPECT_EQ(unlocked.extents[0].startSector, 18432u);
+  EXPECT_EQ(unlocked.fileSystemType, FS_EXFAT);
+  EXPECT_EQ(unlocked.label, L"UNLOCKED");
+  EXPECT_EQ(unlocked.device->GetSectorCount(), 16384u);
+  std::vector<uint8_t> sector(512);
+  ASSERT_TRUE(unlocked.device->ReadSectors(sector.data(), 0, 1));
+  EXPECT_EQ(std::string(sector.begin() + 3, sector.begin() + 11), "EXFAT   ");
+  const DeviceRecord& locked = devices[4];
+  EXPECT_EQ(locked.extents[0].startSector, 26624u);
+  EXPECT_EQ(locked.fileSystemType, FS_BITLOCKER);
+  EXPECT_EQ(DeviceLocationText(locked), "(*, BITLOCKER)");
+  const DeviceRecord& floppy = devices[6];
   EXPECT_TRUE(floppy.floppy);
   EXPECT_EQ(floppy.fileSystemType, FS_FAT12);
   EXPECT_TRUE(floppy.extents.empty());
@@ -136,7 +151,8 @@ TEST(SharesDiskSpace, ComparesMountPointsThenExtentsOnTheSameDisk) {
   EnumerateDevices(disks, devices, system);
   ASSERT_GE(devices.size(), 4u);
   const DeviceRecord& card = devices[1];
-  const DeviceRecord& loop = devices[3];
+  ASSERT_EQ(card.mountPoint, "/media/user/CARD");
+  const DeviceRecord& loop = devices[5];
   EXPECT_TRUE(SharesDiskSpace(card, "/media/user/CARD", devices));
   EXPECT_FALSE(SharesDiskSpace(card, "/", devices));
   EXPECT_FALSE(SharesDiskSpace(loop, "/", devices));
