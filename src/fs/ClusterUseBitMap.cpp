@@ -1,14 +1,18 @@
 #include "fs/ClusterUseBitMap.h"
 
+#include <algorithm>
 #include <deque>
 
 #include "fs/FileNode.h"
 
 CClusterUseBitMap::CClusterUseBitMap(uint64_t unitBaseSector, uint64_t clusterCount, uint32_t sectorsPerCluster)
     : base_(unitBaseSector),
-      clusters_(clusterCount),
+      clusters_(std::min(clusterCount, kMaxMappedClusters)),
       sectorsPerCluster_(sectorsPerCluster == 0 ? 1 : sectorsPerCluster),
-      bits_((clusterCount + 63) / 64, 0) {}
+      bits_(static_cast<uint64_t*>(std::calloc((clusters_ + 63) / 64 + 1, sizeof(uint64_t)))) {
+  // Without memory every cluster counts as used, so nothing is carved twice.
+  if (!bits_) clusters_ = 0;
+}
 
 bool CClusterUseBitMap::IsMarked(uint64_t cluster) const {
   if (cluster >= clusters_) return true;
@@ -24,6 +28,15 @@ void CClusterUseBitMap::MarkCluster(uint64_t cluster) {
   if (cluster < clusters_) bits_[cluster / 64] |= 1ull << (cluster % 64);
 }
 
+void CClusterUseBitMap::MarkClusters(uint64_t first, uint64_t count) {
+  if (first >= clusters_) return;
+  const uint64_t end = first + std::min(count, clusters_ - first);
+  uint64_t c = first;
+  for (; c < end && c % 64 != 0; ++c) bits_[c / 64] |= 1ull << (c % 64);
+  for (; c + 64 <= end; c += 64) bits_[c / 64] = ~0ull;
+  for (; c < end; ++c) bits_[c / 64] |= 1ull << (c % 64);
+}
+
 void CClusterUseBitMap::MarkSector(uint64_t sector) {
   if (sector < base_) return;
   MarkCluster((sector - base_) / sectorsPerCluster_);
@@ -35,10 +48,10 @@ void CClusterUseBitMap::MarkTree(CFileNode* root) {
   const uint64_t clusterBytes = static_cast<uint64_t>(sectorsPerCluster_) * 512;
   std::deque<CFileNode*> queue{root};
   while (!queue.empty()) {
-    CFileNode* n = queue.front();
+    CFileNode* node = queue.front();
     queue.pop_front();
-    for (CFileNode* c = n->GetFirstChild(); c; c = c->GetNextSibling()) queue.push_back(c);
-    IFileProperties* r = n->GetRecord();
+    for (CFileNode* c = node->GetFirstChild(); c; c = c->GetNextSibling()) queue.push_back(c);
+    IFileProperties* r = node->GetRecord();
     if (!r) continue;
     if (auto* located = dynamic_cast<IRecordLocation*>(r)) MarkSector(located->GetRecordSector());
     IDataRunList* runs = r->GetDataRunList();
@@ -47,19 +60,16 @@ void CClusterUseBitMap::MarkTree(CFileNode* root) {
       if (!runs->Runs().empty()) MarkSector(runs->Runs().front().start);
       continue;
     }
-    uint64_t covered = 0;
+    uint64_t covered = 0;  // bytes
     const uint64_t size = r->GetSize();
     for (const DataRun& run : runs->Runs()) {
       if (covered >= size) break;
       if (run.start == kSparseRunStart) continue;
-      // Clusters past the map need no mark; a corrupt run may be huge.
-      uint64_t inMap = run.start < clusters_ ? clusters_ - run.start : 0;
-      uint64_t n = run.count < inMap ? run.count : inMap;
-      for (uint64_t k = 0; k < n && covered < size; ++k) {
-        MarkCluster(run.start + k);
-        covered += clusterBytes;
-      }
-      if (run.count > n) break;
+      const uint64_t needed = (size - covered - 1) / clusterBytes + 1;
+      const uint64_t n = std::min(run.count, needed);
+      // Clusters beyond the map (a damaged run) count as used already.
+      MarkClusters(run.start, n);
+      covered = n >= needed ? size : covered + n * clusterBytes;
     }
   }
 }

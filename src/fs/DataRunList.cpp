@@ -3,9 +3,14 @@
 void IDataRunList::AddRun(const DataRun& run) {
   if (!runs_.empty()) {
     DataRun& last = runs_.back();
-    // A sparse run (start all ones) is never extended.
-    if (last.start != kSparseRunStart && static_cast<int64_t>(last.start) >= 0 && last.start + last.count == run.start) {
-      last.count += run.count;
+    // Only a run with a real start grows, and never into a sparse run or
+    // by a sum that wraps (both only come from damaged run lists).
+    uint64_t end = 0;
+    uint64_t grown = 0;
+    if (static_cast<int64_t>(last.start) >= 0 && run.start != kSparseRunStart &&
+        !__builtin_add_overflow(last.start, last.count, &end) && end == run.start &&
+        !__builtin_add_overflow(last.count, run.count, &grown)) {
+      last.count = grown;
       return;
     }
   }

@@ -1,12 +1,22 @@
 #include "storage/StorageDevCache.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <system_error>
 
 #include "app/Log.h"
 
+namespace {
+
+constexpr int kBlocks = StorageDevieBufferAsyn::c_block_count;
+constexpr uint64_t kBlockSectors = StorageDevieBufferAsyn::c_block_sectors;
+
+}  // namespace
+
 StorageDevieBufferAsyn::StorageDevieBufferAsyn(IStorageDev* dev) : device(dev), deviceSectors(dev->GetSectorCount()) {
-  for (Buffer& b : buffers) b.data = std::make_unique<unsigned char[]>(c_block_sectors * kSectorSize);
+  // Every buffer is filled before the consumer may look at it.
+  for (Buffer& b : buffers) b.data = std::make_unique_for_overwrite<unsigned char[]>(c_block_sectors * kSectorSize);
 }
 
 bool StorageDevieBufferAsyn::batch_read_sector(unsigned char* destination, uint64_t first, uint64_t count,
@@ -14,6 +24,7 @@ bool StorageDevieBufferAsyn::batch_read_sector(unsigned char* destination, uint6
   if (first >= deviceSectors) return false;
   if (count > deviceSectors - first) count = deviceSectors - first;
   for (uint64_t done = 0; done < count; done += c_chunk_sectors) {
+    if (stop.load(std::memory_order_relaxed)) return false;
     uint64_t chunk = std::min(c_chunk_sectors, count - done);
     bool ok;
     {
@@ -21,8 +32,8 @@ bool StorageDevieBufferAsyn::batch_read_sector(unsigned char* destination, uint6
       ok = device->ReadSectors(destination + done * kSectorSize, first + done, chunk);
     }
     if (!ok) {
-      LogA(LOG_WARNING, "batch_read_sector start %llu, count: %llu", static_cast<unsigned long long>(first + done),
-           static_cast<unsigned long long>(chunk));
+      LogA(LOG_WARNING, "batch_read_sector start %lld, count: %lld", static_cast<long long>(first + done),
+           static_cast<long long>(chunk));
       return false;
     }
   }
@@ -31,7 +42,13 @@ bool StorageDevieBufferAsyn::batch_read_sector(unsigned char* destination, uint6
 }
 
 StorageDevCache::StorageDevCache(IStorageDev* inner) : ring_(inner), inner_(inner) {
-  producer_ = std::thread([this] { Produce(); });
+  try {
+    producer_ = std::thread([this] { Produce(); });
+  } catch (const std::system_error& e) {
+    // Without a producer nothing is read ahead; reads go to the device.
+    LogA(LOG_ERROR, "pthread_create GetLastError %d", e.code().value());
+    producerDone_.store(true);
+  }
 }
 
 StorageDevCache::~StorageDevCache() {
@@ -44,32 +61,29 @@ StorageDevCache::~StorageDevCache() {
 }
 
 void StorageDevCache::Produce() {
-  auto& r = ring_;
-  for (uint64_t position = 0; position < r.deviceSectors;) {
+  StorageDevieBufferAsyn& r = ring_;
+  for (uint64_t position = 0; position < r.deviceSectors; position += kBlockSectors) {
     {
       std::unique_lock<std::mutex> lock(r.stateLock);
-      r.blockFreed.wait(lock, [&] {
-        return r.stop.load() || r.filledCount.load(std::memory_order_acquire) < StorageDevieBufferAsyn::c_block_count;
-      });
+      r.blockFreed.wait(lock, [&] { return r.stop.load() || r.filledCount.load() < kBlocks; });
       if (r.stop.load()) break;
     }
     StorageDevieBufferAsyn::Buffer& b = r.buffers[r.writeIndex];
     uint64_t read = 0;
-    if (r.batch_read_sector(b.data.get(), position, StorageDevieBufferAsyn::c_block_sectors, &read)) {
-      b.firstSector = position;
+    if (r.batch_read_sector(b.data.get(), position, kBlockSectors, &read)) {
       b.sectorCount = read;
     } else {
-      std::memset(b.data.get(), 0, StorageDevieBufferAsyn::c_block_sectors * kSectorSize);
-      b.firstSector = position;
+      if (r.stop.load()) break;
+      std::memset(b.data.get(), 0, kBlockSectors * kSectorSize);
       b.sectorCount = 0;
     }
+    b.firstSector = position;
     {
       std::lock_guard<std::mutex> lock(r.stateLock);
-      r.writeIndex = (r.writeIndex + 1) % StorageDevieBufferAsyn::c_block_count;
+      r.writeIndex = (r.writeIndex + 1) % kBlocks;
       r.filledCount.fetch_add(1, std::memory_order_release);
     }
     r.blockFilled.notify_all();
-    position += StorageDevieBufferAsyn::c_block_sectors;
   }
   {
     std::lock_guard<std::mutex> lock(r.stateLock);
@@ -80,14 +94,17 @@ void StorageDevCache::Produce() {
 
 bool StorageDevCache::WaitForBlock() {
   std::unique_lock<std::mutex> lock(ring_.stateLock);
-  ring_.blockFilled.wait(lock, [&] { return ring_.filledCount.load(std::memory_order_acquire) > 0 || producerDone_.load(); });
-  return ring_.filledCount.load(std::memory_order_acquire) > 0;
+  ring_.blockFilled.wait(lock, [&] { return ring_.filledCount.load() > 0 || producerDone_.load(); });
+  return ring_.filledCount.load() > 0;
 }
 
 void StorageDevCache::ReleaseBlock() {
   {
     std::lock_guard<std::mutex> lock(ring_.stateLock);
-    ring_.readIndex = (ring_.readIndex + 1) % StorageDevieBufferAsyn::c_block_count;
+    // A release without a held block would hand the producer a buffer the
+    // consumer never had, and the count would go negative.
+    if (ring_.filledCount.load() <= 0) return;
+    ring_.readIndex = (ring_.readIndex + 1) % kBlocks;
     ring_.filledCount.fetch_sub(1, std::memory_order_release);
   }
   ring_.blockFreed.notify_all();
@@ -95,23 +112,23 @@ void StorageDevCache::ReleaseBlock() {
 
 bool StorageDevCache::ReadSectors(void* buffer, uint64_t first, uint64_t count) {
   auto* out = static_cast<unsigned char*>(buffer);
-  uint64_t end = first + count;
-  if (end < first) return false;
-  // Only the filled buffers belong to the consumer; the rest may be
+  if (first + count < first) return false;
+  const uint64_t end = first + count;
+  // Only the filled buffers belong to the consumer; the others may be
   // being written by the producer.
-  int filled = ring_.filledCount.load(std::memory_order_acquire);
+  const int filled = ring_.filledCount.load(std::memory_order_acquire);
   uint64_t total = 0;
   int index = ring_.readIndex;
   for (int k = 0; k < filled && total < count; ++k) {
-    const auto& b = ring_.buffers[index];
-    uint64_t lo = std::max(first, b.firstSector);
-    uint64_t hi = std::min(end, b.firstSector + b.sectorCount);
-    if (b.sectorCount > 0 && lo < hi) {
+    const StorageDevieBufferAsyn::Buffer& b = ring_.buffers[index];
+    const uint64_t lo = std::max(first, b.firstSector);
+    const uint64_t hi = std::min(end, b.firstSector + b.sectorCount);
+    if (lo < hi) {
       std::memcpy(out + (lo - first) * kSectorSize, b.data.get() + (lo - b.firstSector) * kSectorSize,
                   (hi - lo) * kSectorSize);
       total += hi - lo;
     }
-    index = (index + 1) % StorageDevieBufferAsyn::c_block_count;
+    index = (index + 1) % kBlocks;
   }
   if (count > 0 && total == count) return true;
   std::lock_guard<std::mutex> lock(ring_.deviceLock);

@@ -29,6 +29,33 @@ TEST(DataRunList, MergesOnlyAdjacentNonSparseRuns) {
   EXPECT_TRUE(list.AtEnd());
 }
 
+TEST(DataRunList, DamagedRunsAreNeverMergedIntoOthers) {
+  CNoneResidentNTFSDataRunList list;
+  list.AddRun(100, 5);
+  list.AddRun(kSparseRunStart, 3);              // a sparse run after a real one stays apart
+  ASSERT_EQ(list.RunCount(), 2u);
+
+  CNoneResidentNTFSDataRunList wrap;
+  wrap.AddRun(10, UINT64_MAX - 5);              // ends past 2^64
+  wrap.AddRun(4, 1);                            // where the wrapped sum lands
+  EXPECT_EQ(wrap.RunCount(), 2u);
+
+  CNoneResidentNTFSDataRunList negative;
+  negative.AddRun(1ull << 63, 1);               // a start that is not a cluster
+  negative.AddRun((1ull << 63) + 1, 1);
+  EXPECT_EQ(negative.RunCount(), 2u);
+
+  CResidentNTFSDataRunList resident(123456, 0x98);
+  EXPECT_TRUE(resident.IsResident());
+  EXPECT_EQ(resident.GetResidentData(), 0x98);
+  ASSERT_NE(resident.First(), nullptr);
+  EXPECT_EQ(resident.First()->start, 123456u);
+  EXPECT_EQ(resident.First()->count, 1u);
+  CFATDataRunList fat;
+  EXPECT_FALSE(fat.IsResident());
+  EXPECT_EQ(fat.GetResidentData(), 0);
+}
+
 TEST(ClusterUseBitMap, UnknownSpaceCountsAsUsed) {
   // 10 clusters of 4 sectors from sector 100.
   CClusterUseBitMap map(100, 10, 4);

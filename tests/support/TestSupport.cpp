@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -9,7 +10,24 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/Log.h"
+
 namespace qmtest {
+
+namespace {
+
+std::string Quoted(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
 
 std::string SourceDir() { return QM_SOURCE_DIR; }
 
@@ -45,7 +63,7 @@ std::string FixturePath(const std::string& name, std::string* skipReason) {
 
 std::string Sha256OfFile(const std::string& path) {
   std::string out;
-  RunCommand("sha256sum '" + path + "'", &out);
+  RunCommand("sha256sum " + Quoted(path), &out);
   return out.substr(0, 64);
 }
 
@@ -68,6 +86,67 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
   std::error_code ec;
   std::filesystem::remove_all(path_, ec);
+}
+
+
+LoopDevice::LoopDevice(const std::string& image, uint64_t offset, uint64_t sizeLimit) {
+  if (::geteuid() != 0) {
+    skipReason_ = "loop devices need root; this test runs as uid " + std::to_string(::geteuid());
+    return;
+  }
+  std::string cmd = "losetup -f --show -r";
+  if (offset) cmd += " -o " + std::to_string(offset);
+  if (sizeLimit) cmd += " --sizelimit " + std::to_string(sizeLimit);
+  cmd += " " + Quoted(image) + " 2>&1";
+  std::string out;
+  int rc = RunCommand(cmd, &out);
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  if (rc != 0 || out.rfind("/dev/loop", 0) != 0) {
+    skipReason_ = "no loop device could be attached (losetup: " + out + ")";
+    return;
+  }
+  path_ = out;
+}
+
+LoopDevice::~LoopDevice() {
+  if (!path_.empty()) RunCommand("losetup -d " + Quoted(path_) + " 2>/dev/null");
+}
+
+namespace {
+
+struct LogFile {
+  std::string path = (std::filesystem::temp_directory_path() / ("qmtest-log-" + std::to_string(::getpid()))).string();
+  bool captured = false;
+  ~LogFile() {
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+  }
+};
+
+LogFile& TheLogFile() {
+  static LogFile file;
+  return file;
+}
+
+}  // namespace
+
+bool CaptureLog() {
+  LogFile& f = TheLogFile();
+  if (!f.captured) {
+    InitLogA(f.path.c_str(), LOG_TRACE, 0);
+    const char* marker = "qmtest: log captured";
+    LogA(LOG_INFO, "%s", marker);
+    f.captured = ReadWholeFile(f.path).find(marker) != std::string::npos;
+  }
+  return f.captured;
+}
+
+std::string CapturedLog() { return ReadWholeFile(TheLogFile().path); }
+
+size_t CountOccurrences(const std::string& s, const std::string& text) {
+  size_t n = 0;
+  for (size_t at = s.find(text); at != std::string::npos; at = s.find(text, at + text.size())) ++n;
+  return n;
 }
 
 }  // namespace qmtest

@@ -42,6 +42,32 @@ private:
 
 std::string SourceDir();
 
+// A read-only loop device (losetup -r) over an image, optionally over a
+// byte range of it, detached when the object goes. Needs root; when it
+// cannot be made, ok() is false and skipReason() says why.
+class LoopDevice {
+public:
+  explicit LoopDevice(const std::string& image, uint64_t offset = 0, uint64_t sizeLimit = 0);
+  ~LoopDevice();
+  LoopDevice(const LoopDevice&) = delete;
+  LoopDevice& operator=(const LoopDevice&) = delete;
+  bool ok() const { return !path_.empty(); }
+  const std::string& path() const { return path_; }
+  const std::string& skipReason() const { return skipReason_; }
+
+private:
+  std::string path_;
+  std::string skipReason_;
+};
+
+// Sends the process log to a file the tests can read. The log can be set up
+// only once per process: false when something else set it up first.
+bool CaptureLog();
+// Everything logged since CaptureLog.
+std::string CapturedLog();
+// How often text occurs in s.
+size_t CountOccurrences(const std::string& s, const std::string& text);
+
 }  // namespace qmtest
 
 // In a TEST body: binds `var` to the fixture's path or skips the test with
@@ -53,3 +79,9 @@ std::string SourceDir();
     var = ::qmtest::FixturePath(name, &qm_skip_reason_);       \
     if (var.empty()) GTEST_SKIP() << qm_skip_reason_;          \
   } while (0)
+
+// In a TEST body: makes `var`, a read-only loop device over image, or skips
+// the test saying why none can be made here.
+#define QM_LOOP_DEVICE(var, image)                                         \
+  ::qmtest::LoopDevice var(image);                                         \
+  if (!var.ok()) GTEST_SKIP() << var.skipReason()

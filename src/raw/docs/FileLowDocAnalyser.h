@@ -1,0 +1,11 @@
+// Word files older than the compound format: the header gives the size.
+#pragma once
+
+#include "raw/RawFileAnalyser.h"
+
+class FileLowDocAnalyser : public IRawFileAnalyser {
+public:
+  FileLowDocAnalyser() : IRawFileAnalyser(20) {}
+  void RegisterSignatures(std::vector<SignatureEntry>& list) override;
+  int CheckHeader(const uint8_t* sector, CRawFileInfo* record, CRAWSearchController* engine) override;
+};

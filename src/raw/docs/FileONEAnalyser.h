@@ -1,0 +1,11 @@
+// OneNote sections: recognised by their GUID, given a fixed size.
+#pragma once
+
+#include "raw/RawFileAnalyser.h"
+
+class FileONEAnalyser : public IRawFileAnalyser {
+public:
+  FileONEAnalyser() : IRawFileAnalyser(44) {}
+  void RegisterSignatures(std::vector<SignatureEntry>& list) override;
+  int CheckHeader(const uint8_t* sector, CRawFileInfo* record, CRAWSearchController* engine) override;
+};

@@ -1,0 +1,12 @@
+// RTF documents: sized by matching braces.
+#pragma once
+
+#include "raw/RawFileAnalyser.h"
+
+class FileRTFAnalyser : public IRawFileAnalyser {
+public:
+  FileRTFAnalyser() : IRawFileAnalyser(55) {}
+  void RegisterSignatures(std::vector<SignatureEntry>& list) override;
+  int ComputeSize(CRawFileInfo* record, IStorageDev* device) override;
+  int CheckHeader(const uint8_t* sector, CRawFileInfo* record, CRAWSearchController* engine) override;
+};

@@ -1,0 +1,13 @@
+// Matroska, WebM and other EBML documents: the EBML header names the kind,
+// the Segment element's size gives the length.
+#pragma once
+
+#include "raw/RawFileAnalyser.h"
+
+class FileAnalyser_mkv : public IRawFileAnalyser {
+public:
+  FileAnalyser_mkv() : IRawFileAnalyser(77) {}
+  void RegisterSignatures(std::vector<SignatureEntry>& list) override;
+  int ComputeSize(CRawFileInfo* record, IStorageDev* device) override;
+  int CheckHeader(const uint8_t* sector, CRawFileInfo* record, CRAWSearchController* engine) override;
+};

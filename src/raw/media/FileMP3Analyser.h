@@ -1,0 +1,13 @@
+// MP3 files that begin with an ID3 version 2.3 tag: sized by walking the
+// MPEG audio frames after the tag.
+#pragma once
+
+#include "raw/RawFileAnalyser.h"
+
+class FileMP3Analyser : public IRawFileAnalyser {
+public:
+  FileMP3Analyser() : IRawFileAnalyser(40) {}
+  void RegisterSignatures(std::vector<SignatureEntry>& list) override;
+  int ComputeSize(CRawFileInfo* record, IStorageDev* device) override;
+  int CheckHeader(const uint8_t* sector, CRawFileInfo* record, CRAWSearchController* engine) override;
+};

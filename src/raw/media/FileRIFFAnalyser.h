@@ -1,0 +1,12 @@
+// RIFF files (WAV, AVI, animated cursors, CorelDRAW and others): the RIFF
+// chunk gives the size, the form type and first chunk the kind.
+#pragma once
+
+#include "raw/RawFileAnalyser.h"
+
+class FileRIFFAnalyser : public IRawFileAnalyser {
+public:
+  FileRIFFAnalyser() : IRawFileAnalyser(54) {}
+  void RegisterSignatures(std::vector<SignatureEntry>& list) override;
+  int CheckHeader(const uint8_t* sector, CRawFileInfo* record, CRAWSearchController* engine) override;
+};

@@ -1,0 +1,11 @@
+// Flash movies: the header gives the file length.
+#pragma once
+
+#include "raw/RawFileAnalyser.h"
+
+class FileSWFAnalyser : public IRawFileAnalyser {
+public:
+  FileSWFAnalyser() : IRawFileAnalyser(57) {}
+  void RegisterSignatures(std::vector<SignatureEntry>& list) override;
+  int CheckHeader(const uint8_t* sector, CRawFileInfo* record, CRAWSearchController* engine) override;
+};
