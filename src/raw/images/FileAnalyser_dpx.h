@@ -1,0 +1,11 @@
+// DPX (Cineon) images, in either byte order: the header gives the size.
+#pragma once
+
+#include "raw/RawFileAnalyser.h"
+
+class FileAnalyser_dpx : public IRawFileAnalyser {
+public:
+  FileAnalyser_dpx() : IRawFileAnalyser(83) {}
+  void RegisterSignatures(std::vector<SignatureEntry>& list) override;
+  int CheckHeader(const uint8_t* sector, CRawFileInfo* record, CRAWSearchController* engine) override;
+};

@@ -1,0 +1,94 @@
+#include "raw/images/FileJPGAnalyser.h"
+
+#include <cctype>
+
+#include "raw/ByteWindowReader.h"
+
+namespace {
+
+constexpr uint8_t kSOF0 = 0xC0;
+constexpr uint8_t kSOS = 0xDA;
+
+enum class Walk { Jfif, Exif, Plain };
+
+bool EqualsNoCase(const uint8_t* bytes, const char* text) {
+  for (size_t i = 0; text[i]; ++i) {
+    if (std::toupper(bytes[i]) != std::toupper(static_cast<unsigned char>(text[i]))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void FileJPGAnalyser::RegisterSignatures(std::vector<SignatureEntry>& list) {
+  Register(list, {0xFF, 0xD8, 0xFF, 0xE0});
+  Register(list, {0xFF, 0xD8, 0xFF, 0xE1});
+  Register(list, {0xFF, 0xD8, 0xFF, 0xDB});
+}
+
+int FileJPGAnalyser::CheckHeader(const uint8_t* s, CRawFileInfo* record, CRAWSearchController*) {
+  if (s[0] != 0xFF || s[1] != 0xD8 || s[2] != 0xFF) return 0;
+  if (s[3] != 0xE0 && s[3] != 0xE1 && s[3] != 0xDB) return 0;
+  if (s[3] != 0xDB && !EqualsNoCase(s + 6, "JFIF") && !EqualsNoCase(s + 6, "EXIF")) return 0;
+  record->fileType = GetType();
+  return 1;
+}
+
+int FileJPGAnalyser::ComputeSize(CRawFileInfo* record, IStorageDev* device) {
+  ByteWindowReader r(device, record->startSector);
+  const uint8_t* id = r.ByteAt(6, 4);
+  if (!id) return 0;
+  Walk walk = EqualsNoCase(id, "JFIF") ? Walk::Jfif : EqualsNoCase(id, "EXIF") ? Walk::Exif : Walk::Plain;
+
+  uint8_t b;
+  if (!r.U8(2, &b) || b != 0xFF) return 0;
+  uint64_t p = 2;
+  bool haveFrame = false;
+  uint16_t width = 0, height = 0;
+  // Positions only grow, by at least two bytes a step, so the walk ends at
+  // the scan or at the first unreadable byte.
+  while (true) {
+    uint8_t code;
+    if (!r.U8(p + 1, &code)) return 0;
+    if (code == 0xFF) {  // a fill byte: no length
+      p += 2;
+      continue;
+    }
+    uint16_t length;
+    if (!r.Be16(p + 2, &length)) return 0;
+    if (code == kSOF0) {
+      uint8_t precision, components;
+      if (!r.U8(p + 4, &precision) || !r.Be16(p + 5, &height) || !r.Be16(p + 7, &width) ||
+          !r.U8(p + 9, &components)) {
+        return 0;
+      }
+      if (walk != Walk::Jfif && precision != 8) return 0;
+      if (walk == Walk::Plain && components != 3) return 0;
+      haveFrame = true;
+    } else if (code == kSOS) {
+      // Without a baseline frame (a progressive file) there is no size to
+      // bound the search by.
+      if (!haveFrame) return 0;
+      if (walk == Walk::Plain) {
+        uint8_t components;
+        if (!r.U8(p + 4, &components) || components != 3) return 0;
+      }
+      p += 2 + uint64_t{length};
+      break;
+    }
+    p += 2 + uint64_t{length};
+  }
+
+  const uint64_t limit = uint64_t{width} * height * 3;
+  const uint8_t marker[] = {0xFF, 0xD9};
+  int64_t end = r.Find(marker, sizeof(marker), p, p + limit);
+  if (end >= 0) {
+    record->size = static_cast<uint64_t>(end) + 2;
+    return 1;
+  }
+  // Not found within the bound: the file ends where the search gave up,
+  // provided the bytes searched were all there.
+  if (limit > 0 && !r.ByteAt(p + limit - 1)) return 0;
+  record->size = p + limit + 2;
+  return 1;
+}

@@ -1,0 +1,13 @@
+// JPEG photographs: found by their SOI and first segment, sized by walking
+// the segments up to the scan and searching the end-of-image marker.
+#pragma once
+
+#include "raw/RawFileAnalyser.h"
+
+class FileJPGAnalyser : public IRawFileAnalyser {
+public:
+  FileJPGAnalyser() : IRawFileAnalyser(32) {}
+  void RegisterSignatures(std::vector<SignatureEntry>& list) override;
+  int CheckHeader(const uint8_t* sector, CRawFileInfo* record, CRAWSearchController* engine) override;
+  int ComputeSize(CRawFileInfo* record, IStorageDev* device) override;
+};

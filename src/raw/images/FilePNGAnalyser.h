@@ -1,0 +1,12 @@
+// PNG images: sized by walking the chunks up to IEND.
+#pragma once
+
+#include "raw/RawFileAnalyser.h"
+
+class FilePNGAnalyser : public IRawFileAnalyser {
+public:
+  FilePNGAnalyser() : IRawFileAnalyser(46) {}
+  void RegisterSignatures(std::vector<SignatureEntry>& list) override;
+  int CheckHeader(const uint8_t* sector, CRawFileInfo* record, CRAWSearchController* engine) override;
+  int ComputeSize(CRawFileInfo* record, IStorageDev* device) override;
+};

@@ -1,0 +1,13 @@
+// Photoshop documents: sized from the header, the section lengths and the
+// image data (raw, or the row lengths of RLE data).
+#pragma once
+
+#include "raw/RawFileAnalyser.h"
+
+class FilePSDAnalyser : public IRawFileAnalyser {
+public:
+  FilePSDAnalyser() : IRawFileAnalyser(49) {}
+  void RegisterSignatures(std::vector<SignatureEntry>& list) override;
+  int CheckHeader(const uint8_t* sector, CRawFileInfo* record, CRAWSearchController* engine) override;
+  int ComputeSize(CRawFileInfo* record, IStorageDev* device) override;
+};
