@@ -5,9 +5,9 @@
 
 #include "partition/IdentifyFileSystem.h"
 #include "partition/PartitionTableAnalyze.h"
+#include "storage/VolumeDevice.h"
 #include "storage/enum/DiskDescription.h"
 #include "storage/enum/DynamicVolumes.h"
-#include "storage/enum/MappedVolumeDevice.h"
 #include "storage/enum/QueryDiskDescription.h"
 
 namespace fs = std::filesystem;
@@ -88,9 +88,9 @@ void OpenUnlockedBitLocker(DeviceRecord& r, const SysfsView& system) {
   const std::string part = fs::path(r.volumePath).filename().string();
   const std::string holder = system.BitLockerHolderOf(disk, part);
   if (holder.empty()) return;
-  auto volume = std::make_unique<CMappedVolumeDevice>(system.DevNode(holder));
+  auto volume = std::make_unique<CVolumeDevice>(system.DevNode(holder));
   if (!volume->IsOpen()) return;
-  CMappedVolumeDevice* decrypted = volume.get();
+  CVolumeDevice* decrypted = volume.get();
   auto* window = static_cast<CPartitionDevice*>(r.device.get());
   window->SetOverrideDevice(std::move(volume));
   FsIdentification id;
@@ -116,7 +116,7 @@ void AddFloppyDrives(std::vector<DeviceRecord>& devices, const SysfsView& system
   for (const char* name : {"fd0", "fd1"}) {
     std::error_code ec;
     if (!fs::exists(system.BlockDir(name), ec)) return;
-    auto floppy = std::make_unique<CMappedVolumeDevice>(system.DevNode(name));
+    auto floppy = std::make_unique<CVolumeDevice>(system.DevNode(name));
     // A drive without a disk cannot be opened or has no size.
     if (!floppy->IsOpen() || floppy->GetSectorCount() == 0) return;
     DeviceRecord r;

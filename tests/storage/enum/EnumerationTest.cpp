@@ -124,12 +124,14 @@ TEST(EnumerateDevices, ListsPartitionsVolumesAndFloppiesMountedFirst) {
   // one stays BITLOCKER.
   const DeviceRecord& unlocked = devices[3];
   EXPECT_EQ(unlocked.extents[0].startSector, 18432u);
-  EXPECT_EQ(unlocked.fileSystemType, FS_EXFAT);
+  EXPECT_EQ(unlocked.fileSystemType, FS_NTFS);
   EXPECT_EQ(unlocked.label, L"UNLOCKED");
-  EXPECT_EQ(unlocked.device->GetSectorCount(), 16384u);
+  // The decrypted volume's size is the NTFS size (16,383 sectors) cut to
+  // whole clusters of 8 sectors.
+  EXPECT_EQ(unlocked.device->GetSectorCount(), 16376u);
   std::vector<uint8_t> sector(512);
   ASSERT_TRUE(unlocked.device->ReadSectors(sector.data(), 0, 1));
-  EXPECT_EQ(std::string(sector.begin() + 3, sector.begin() + 11), "EXFAT   ");
+  EXPECT_EQ(std::string(sector.begin() + 3, sector.begin() + 11), "NTFS    ");
   const DeviceRecord& locked = devices[4];
   EXPECT_EQ(locked.extents[0].startSector, 26624u);
   EXPECT_EQ(locked.fileSystemType, FS_BITLOCKER);
