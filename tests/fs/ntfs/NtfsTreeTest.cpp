@@ -11,12 +11,15 @@
 #include <set>
 #include <sstream>
 
+#include "MemoryDevice.h"
+#include "NtfsRecordBuilder.h"
 #include "NtfsScanHarness.h"
 #include "TestSupport.h"
 #include "app/StringTable.h"
 #include "fs/DirBuildCallback.h"
 #include "fs/FileNode.h"
 #include "fs/FileTime.h"
+#include "fs/ntfs/NTFSDirectoryBuilder.h"
 #include "fs/ntfs/SingleRecordReaders.h"
 #include "raw/FileTypeTable.h"
 #include "scan/ReadFileToMemory.h"
@@ -319,4 +322,55 @@ TEST(NtfsTree, CancelKeepsWhatWasBuilt) {
   // A partition of another kind gets no tree.
   CFATSearchedPartitionInfo fat;
   EXPECT_EQ(engine.BuildDirectoryTree(&fat, t->device.get(), 0, nullptr, nullptr, nullptr), nullptr);
+}
+
+TEST(NtfsTree, RecordsAreReadInWindowsAndOrphansGroupedByParent) {
+  // A volume of 300 sectors from sector 1000; streams of records from
+  // S = 1050 to S + 198 with a gap of two records, where one more record
+  // lies at an odd distance from S; the second window is cut at the
+  // volume's end.
+  constexpr uint64_t kStart = 1000, kSectors = 300, kS = 1050;
+  MemoryDevice device(2000);
+  for (int i = 0; i < 100; ++i) {
+    if (i == 30 || i == 31) continue;
+    uint64_t parent = i < 50 ? 99 : 98;  // folders whose records are gone
+    device.Write(kS + 2 * i, RecordBuilder(100 + i)
+                                 .FileName(parent, u"f" + std::u16string(1, char16_t(u'A' + i % 26)) +
+                                                       std::u16string(1, char16_t(u'0' + i / 26)))
+                                 .ResidentData({1, 2, 3})
+                                 .Build());
+  }
+  device.Write(kS + 61, RecordBuilder(300).FileName(99, u"odd.txt").ResidentData({1}).Build());
+  // Inside the stream's span: one file too big to list without extents, one small enough.
+  device.Write(kS + 201, RecordBuilder(301).FileName(97, u"lost5000.bin", 1, 0, 5000).Build());
+  device.Write(kS + 203, RecordBuilder(302).FileName(97, u"small800.bin").ResidentData(std::vector<uint8_t>(800, 7)).Build());
+
+  CSearchedNTFSPartitionInfo partition;
+  partition.unitBaseSector = kStart;
+  partition.sectorsPerCluster = 1;
+  partition.sectorCount = kSectors;
+  partition.clusterCount = kSectors;
+  partition.useMftPosition = 1;
+  std::vector<FileRecordRun> streams{{kS, 30}, {kS + 64, 68}, {kS + 201, 1}};
+  std::vector<MftRecordEvidence> none;
+  TestCallback callback;
+  CNTFSDirectoryBuilder builder(none, streams, partition, nullptr, &device, 4, &callback);
+  std::unique_ptr<CFileNode> root(builder.Build());
+  ASSERT_TRUE(root);
+  EXPECT_TRUE(builder.IsDone());
+  EXPECT_STREQ(root->GetName(), L"5 NTFS");
+  ASSERT_GE(device.reads.size(), 2u);
+  EXPECT_EQ(device.reads[0], std::make_pair(kS, uint64_t{128}));
+  EXPECT_EQ(device.reads[1], std::make_pair(kS + 128, kStart + kSectors - (kS + 128)));
+
+  Tree t;
+  Index(t, root.get(), L"");
+  EXPECT_TRUE(t.byPath.count(L"LostFiles/#Dir3/odd.txt"));  // groups in ascending parent order: 97, 98, 99
+  EXPECT_TRUE(t.byPath.count(L"LostFiles/#Dir1/small800.bin"));
+  size_t in99 = 0, in98 = 0;
+  for (CFileNode* c = t.byPath.at(L"LostFiles/#Dir3")->GetFirstChild(); c; c = c->GetNextSibling()) ++in99;
+  for (CFileNode* c = t.byPath.at(L"LostFiles/#Dir2")->GetFirstChild(); c; c = c->GetNextSibling()) ++in98;
+  EXPECT_EQ(in99, 49u);
+  EXPECT_EQ(in98, 50u);
+  for (auto& [path, node] : t.byPath) EXPECT_NE(std::wstring_view(node->GetName()), L"lost5000.bin");
 }
