@@ -1,9 +1,11 @@
 #include "scan/ScanEngines.h"
 
 #include "fs/ScanOptions.h"
+#include "fs/ntfs/NTFSSearchController.h"
 #include "raw/RAWSearchController.h"
 
 void CreateScanEngines(EngineList& engines) {
   const ScanOptions& options = GetScanOptions();
+  if (!options.rawFilesOnly) engines.push_back(std::make_unique<CNTFSSearchController>());
   if (options.recoverRawFiles) engines.push_back(std::make_unique<CRAWSearchController>());
 }
