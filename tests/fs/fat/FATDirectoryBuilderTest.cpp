@@ -209,6 +209,34 @@ TEST(FATDirectoryBuilder, IntactVolumesGiveEveryLiveFileWithItsBytesAndTimes) {
     }
     // Nothing made up on an intact volume.
     for (const Entry& e : Walk(built.root.get())) EXPECT_FALSE(IsReconstructedName(e.node->GetName())) << e.path;
+
+    // Carved files are listed only where no existing file lies.
+    std::set<uint64_t> liveStarts;
+    for (const Entry& e : Walk(built.root.get())) {
+      IDataRunList* runs = e.node->GetRecord()->GetDataRunList();
+      if (e.node->GetRecord()->GetState() == 0 && runs && runs->RunCount())
+        liveStarts.insert(base + runs->Runs().front().start * unit);
+    }
+    const CFileNode* raw = Child(built.root.get(), L"Raw Files");
+    const bool card = std::string(c.fixture) == "fat32_card";
+    if (card) {
+      ASSERT_NE(raw, nullptr) << "the deleted photos are carved";
+    }
+    size_t carved = 0;
+    std::function<void(const CFileNode*)> count = [&](const CFileNode* folder) {
+      for (const CFileNode* n = folder->GetFirstChild(); n; n = n->GetNextSibling()) {
+        if (n->IsFolder()) {
+          count(n);
+          continue;
+        }
+        ++carved;
+        EXPECT_FALSE(liveStarts.count(n->GetRecord()->GetDataRunList()->Runs().front().start)) << Narrow(n->GetName());
+      }
+    };
+    if (raw) count(raw);
+    if (card) {
+      EXPECT_GE(carved, 2u);
+    }
   }
 }
 
@@ -250,7 +278,7 @@ TEST(FATDirectoryBuilder, LongNameAcrossTwoClustersOfAFolder) {
   EXPECT_EQ(file->GetRecord()->GetSize(), 5000u);
   size_t files = 0;
   for (const CFileNode* c = many->GetFirstChild(); c; c = c->GetNextSibling()) ++files;
-  EXPECT_EQ(files, 125u);
+  EXPECT_EQ(files, 127u);
 }
 
 TEST(FATDirectoryBuilder, QuickFormattedCardShowsItsOldFoldersByNumber) {
@@ -365,4 +393,168 @@ TEST(FATDirectoryBuilder, CancellingDropsTheWholeTree) {
     BuiltTree built = ScanAndBuildFat(&disk, &cancel);
     EXPECT_EQ(built.root, nullptr);
   }
+}
+
+namespace {
+
+const CFATFileProperties* FatRecordOf(const CFileNode* n) {
+  return static_cast<const CFATFileProperties*>(n->GetRecord());
+}
+
+// Writes a 12-bit FAT entry into the first FAT of the floppy fixture
+// (sectors 1 to 9).
+void PatchFat12(CPatchedDev& dev, uint32_t cluster, uint16_t value) {
+  std::vector<uint8_t> fat(9 * 512);
+  ASSERT_TRUE(dev.ReadSectors(fat.data(), 1, 9));
+  const size_t at = size_t{cluster} * 3 / 2;
+  uint16_t word = static_cast<uint16_t>(fat[at] | (fat[at + 1] << 8));
+  word = (cluster & 1) ? static_cast<uint16_t>((word & 0x000F) | (value << 4))
+                       : static_cast<uint16_t>((word & 0xF000) | value);
+  fat[at] = static_cast<uint8_t>(word);
+  fat[at + 1] = static_cast<uint8_t>(word >> 8);
+  for (uint64_t s = 0; s < 9; ++s) dev.Patch(1 + s, std::vector<uint8_t>(fat.begin() + s * 512, fat.begin() + (s + 1) * 512));
+}
+
+}  // namespace
+
+TEST(FATDirectoryBuilder, WithoutFatCopiesFilesFollowTheirFirstCluster) {
+  struct Case {
+    const char* fixture;
+    uint64_t boot;
+  };
+  for (const Case& c : {Case{"fat16_mbr", 2048}, Case{"fat32_card", 0}}) {
+    SCOPED_TRACE(c.fixture);
+    QM_FIXTURE(image, c.fixture);
+    CDiskDev disk(image);
+    ASSERT_GT(disk.GetSectorCount(), 0u);
+    std::vector<uint8_t> boot(512);
+    ASSERT_TRUE(disk.ReadSectors(boot.data(), c.boot, 1));
+    const uint32_t reserved = boot[14] | (boot[15] << 8);
+    const uint32_t fatSectors = boot[22] | (boot[23] << 8) ? boot[22] | (boot[23] << 8)
+                                                           : boot[36] | (boot[37] << 8) | (boot[38] << 16);
+    CPatchedDev dev(&disk);
+    dev.Zero(c.boot + reserved, 1);
+    dev.Zero(c.boot + reserved + fatSectors, 1);
+    BuiltTree built = ScanAndBuildFat(&dev);
+    ASSERT_NE(built.root, nullptr);
+    EXPECT_EQ(built.partition->evidenceFlags & 0x3C0, 0u);
+    // mtools writes files in one piece, so every live file still reads back.
+    const std::map<std::string, LiveFile> expected = ReadManifest(image);
+    size_t checked = 0;
+    for (const Entry& e : Walk(built.root.get())) {
+      const auto it = expected.find(e.path);
+      if (it == expected.end() || e.node->GetRecord()->GetState() != 0) continue;
+      IDataRunList* runs = e.node->GetRecord()->GetDataRunList();
+      ASSERT_NE(runs, nullptr) << e.path;
+      EXPECT_EQ(runs->RunCount(), 1u) << e.path;
+      EXPECT_EQ(Sha256(ReadByExtents(&disk, e.node)), it->second.sha256) << e.path;
+      ++checked;
+    }
+    if (std::string(c.fixture) == "fat16_mbr") {
+      EXPECT_EQ(checked, expected.size());
+      continue;
+    }
+    // Without a FAT only the first cluster of MANY is read: its second
+    // cluster is a folder part of its own, under "LOST DIR".
+    EXPECT_EQ(checked, expected.size() - 3);
+    const CFileNode* lost = Child(built.root.get(), L"LOST DIR");
+    ASSERT_NE(lost, nullptr);
+    EXPECT_EQ(lost->GetRecord()->GetState(), 0x09);
+    const CFileNode* part = lost->GetFirstChild();
+    ASSERT_NE(part, nullptr);
+    EXPECT_TRUE(IsReconstructedName(part->GetName()));
+    EXPECT_EQ(FatRecordOf(part)->GetFirstCluster(), kNoCluster);
+    std::map<uint64_t, const CFileNode*> bySize;
+    for (const CFileNode* f = part->GetFirstChild(); f; f = f->GetNextSibling()) bySize[f->GetRecord()->GetSize()] = f;
+    ASSERT_EQ(bySize.size(), 3u);
+    ASSERT_TRUE(bySize.count(5000));
+    EXPECT_EQ(Sha256(ReadByExtents(&disk, bySize[5000])), expected.at("MANY/The long name that crosses a cluster.txt").sha256);
+    EXPECT_EQ(bySize[5000]->GetRecord()->GetState(), STATE_DELETED) << "files of a numbered folder count as deleted";
+  }
+}
+
+TEST(FATDirectoryBuilder, LoopingChainsEndAndRepeatedEntriesShowOnce) {
+  QM_FIXTURE(image, "fat12_floppy");
+  CDiskDev disk(image);
+  ASSERT_GT(disk.GetSectorCount(), 0u);
+  BuiltTree plain = ScanAndBuildFat(&disk);
+  ASSERT_NE(plain.root, nullptr);
+  const CFileNode* sub = Child(plain.root.get(), L"SUB");
+  ASSERT_NE(sub, nullptr);
+  const CFileNode* longFile = Child(sub, L"Long file name.txt");
+  ASSERT_NE(longFile, nullptr);
+  const uint32_t subCluster = FatRecordOf(sub)->GetFirstCluster();
+  const uint32_t fileCluster = FatRecordOf(longFile)->GetFirstCluster();
+
+  CPatchedDev dev(&disk);
+  PatchFat12(dev, subCluster, static_cast<uint16_t>(subCluster));        // folder chain onto itself
+  PatchFat12(dev, fileCluster + 1, static_cast<uint16_t>(fileCluster));  // file chain back to its start
+  // The file claims nearly 4 GiB: following the loop until that is reached
+  // would take millions of runs.
+  const uint64_t subSector = 33 + subCluster - 2;
+  std::vector<uint8_t> listing(512);
+  ASSERT_TRUE(disk.ReadSectors(listing.data(), subSector, 1));
+  bool patched = false;
+  for (size_t i = 0; i < 16 && !patched; ++i) {
+    const uint32_t cluster = listing[i * 32 + 26] | (listing[i * 32 + 27] << 8);
+    if (listing[i * 32 + 11] != 0x0F && cluster == fileCluster) {
+      listing[i * 32 + 31] = 0xF0;
+      patched = true;
+    }
+  }
+  ASSERT_TRUE(patched);
+  dev.Patch(subSector, listing);
+  // README.TXT listed twice in a row in the root directory.
+  std::vector<uint8_t> root(512);
+  ASSERT_TRUE(disk.ReadSectors(root.data(), 19, 1));
+  size_t readme = 0, free = 0;
+  for (size_t i = 0; i < 16; ++i) {
+    if (std::memcmp(&root[i * 32], "README  TXT", 11) == 0) readme = i;
+    if (root[i * 32] == 0 && !free) free = i;
+  }
+  ASSERT_EQ(free, readme + 1);
+  std::memcpy(&root[free * 32], &root[readme * 32], 32);
+  dev.Patch(19, root);
+
+  BuiltTree built = ScanAndBuildFat(&dev);
+  ASSERT_NE(built.root, nullptr);
+  size_t readmes = 0;
+  for (const CFileNode* c = built.root->GetFirstChild(); c; c = c->GetNextSibling()) readmes += std::wstring(c->GetName()) == L"README.TXT";
+  EXPECT_EQ(readmes, 1u);
+  const CFileNode* patchedSub = Child(built.root.get(), L"SUB");
+  ASSERT_NE(patchedSub, nullptr);
+  const CFileNode* looping = Child(patchedSub, L"Long file name.txt");
+  ASSERT_NE(looping, nullptr);
+  EXPECT_GT(looping->GetRecord()->GetSize(), 0xF0000000u);
+  EXPECT_EQ(looping->GetRecord()->GetDataRunList(), nullptr) << "a chain longer than the volume gives no extents";
+}
+
+TEST(FATDirectoryBuilder, DeletedFileSkipsClustersThatEndAChain) {
+  QM_FIXTURE(image, "fat12_floppy");
+  CDiskDev disk(image);
+  ASSERT_GT(disk.GetSectorCount(), 0u);
+  BuiltTree plain = ScanAndBuildFat(&disk);
+  ASSERT_NE(plain.root, nullptr);
+  const CFileNode* erased = Child(Child(plain.root.get(), L"SUB"), L"#RASED.TXT");
+  ASSERT_NE(erased, nullptr);
+  EXPECT_EQ(erased->GetRecord()->GetState(), STATE_DELETED);
+  const uint32_t first = FatRecordOf(erased)->GetFirstCluster();
+  ASSERT_EQ(erased->GetRecord()->GetSize(), 700u);
+  ASSERT_EQ(erased->GetRecord()->GetDataRunList()->Runs().size(), 1u);
+  EXPECT_EQ(erased->GetRecord()->GetDataRunList()->Runs()[0].start, first - 2);
+  EXPECT_EQ(erased->GetRecord()->GetDataRunList()->Runs()[0].count, 2u);
+
+  // A one-cluster file written since over the second cluster.
+  CPatchedDev dev(&disk);
+  PatchFat12(dev, first + 1, 0xFFF);
+  BuiltTree built = ScanAndBuildFat(&dev);
+  ASSERT_NE(built.root, nullptr);
+  const CFileNode* skipping = Child(Child(built.root.get(), L"SUB"), L"#RASED.TXT");
+  ASSERT_NE(skipping, nullptr);
+  const auto& runs = skipping->GetRecord()->GetDataRunList()->Runs();
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].start, first - 2);
+  EXPECT_EQ(runs[0].count, 1u);
+  EXPECT_EQ(runs[1].start, first);
+  EXPECT_EQ(runs[1].count, 1u);
 }
