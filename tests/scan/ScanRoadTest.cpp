@@ -11,7 +11,6 @@
 #include "app/WideText.h"
 #include "fs/FileNode.h"
 #include "fs/SearchedPartitionInfo.h"
-#include "raw/AnalyserRegistry.h"
 #include "raw/FileTypeTable.h"
 #include "scan/AlternativeCopies.h"
 #include "scan/BuildRootFileNode.h"
@@ -52,9 +51,6 @@ std::vector<std::wstring> ChildNames(CFileNode* node) {
 
 TEST(ScanRoad, CardWithoutFileSystemHoldsOnlyRawFiles) {
   QM_FIXTURE(image, "scan_raw_only");
-  AnalyserList analysers;
-  CreateAnalysers({GetFileTypeTable().CodeFromExtension(L"JPG"), GetFileTypeTable().CodeFromExtension(L"PNG")}, analysers);
-  if (analysers.size() < 2) GTEST_SKIP() << "no JPEG or PNG analyser in this build yet";
   const fs::path dir = qmtest::FixtureDir(image);
   CDiskDev device(image);
   ASSERT_GT(device.GetSectorCount(), 0u);
