@@ -25,17 +25,21 @@ public:
       if (strictEnd_) return false;
       count = sectors - first;
     }
+    if (bad_ >= first && bad_ - first < count) return false;
     std::memcpy(buffer, bytes_.data() + first * kSectorSize, count * kSectorSize);
     return true;
   }
   uint64_t GetSectorCount() override { return bytes_.size() / kSectorSize; }
   int GetDeviceType() override { return DEVICE_DISK; }
 
+  // Every read that covers this sector fails.
+  void SetBadSector(uint64_t sector) { bad_ = sector; }
   std::vector<uint8_t>& Bytes() { return bytes_; }
   int Reads() const { return reads_; }
 
 private:
   std::vector<uint8_t> bytes_;
   bool strictEnd_;
+  uint64_t bad_ = ~0ull;
   int reads_ = 0;
 };
