@@ -1,80 +1,82 @@
 #include "app/Log.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <mutex>
 
-#include "app/FileLog.h"
 #include "app/WideText.h"
+
+ILog* LogSinkForKind(int kind);  // defined with the sinks
 
 namespace {
 
-ILog* g_sink = nullptr;
-int g_threshold = 0;
+// Installed once and never replaced; read by every thread afterwards.
+std::atomic<ILog*> g_sink{nullptr};
+std::atomic<int> g_threshold{0};
+std::mutex g_installMutex;
 
 constexpr size_t kLineChars = 2048;
 
-void EnsureSink() {
-  if (g_sink) return;
-  ILog* sink = GetLogSink(0);
-  sink->OpenA("DefaultLog.log");
-  g_sink = sink;
-  g_threshold = 0;
+template <typename Open>
+void Install(int kind, int threshold, Open open) {
+  std::lock_guard<std::mutex> lock(g_installMutex);
+  if (g_sink.load(std::memory_order_acquire)) return;
+  ILog* sink = LogSinkForKind(kind);
+  if (!sink) return;
+  open(sink);
+  g_threshold.store(threshold, std::memory_order_relaxed);
+  g_sink.store(sink, std::memory_order_release);
 }
 
-void WriteLine(const char* text) {
-  size_t len = std::strlen(text);
-  if (len > 0) g_sink->Write(text, static_cast<int>(len));
+// A process that logs without having installed a sink writes a plain file
+// in its current folder, every level.
+ILog* Sink() {
+  ILog* sink = g_sink.load(std::memory_order_acquire);
+  if (sink) return sink;
+  Install(0, LOG_TRACE, [](ILog* s) { s->OpenA("DefaultLog.log"); });
+  return g_sink.load(std::memory_order_acquire);
 }
 
 }  // namespace
 
-ILog* LogSinkForKind(int kind);  // defined with the sinks
-
 ILog* GetLogSink(int kind) { return LogSinkForKind(kind); }
 
 void InitLogA(const char* name, int threshold, int kind) {
-  if (g_sink) return;
-  ILog* sink = GetLogSink(kind);
-  if (!sink) return;
-  sink->OpenA(name ? name : "");
-  g_sink = sink;
-  g_threshold = threshold;
+  Install(kind, threshold, [name](ILog* s) { s->OpenA(name ? name : ""); });
 }
 
 void InitLogW(const wchar_t* name, int threshold, int kind) {
-  if (g_sink) return;
-  ILog* sink = GetLogSink(kind);
-  if (!sink) return;
-  sink->OpenW(name ? name : L"");
-  g_sink = sink;
-  g_threshold = threshold;
+  Install(kind, threshold, [name](ILog* s) { s->OpenW(name ? name : L""); });
 }
 
 void LogVW(int level, const wchar_t* format, va_list args) {
-  EnsureSink();
-  if (level < g_threshold) return;
+  ILog* sink = Sink();
+  if (level < g_threshold.load(std::memory_order_relaxed)) return;
+  if (level < LOG_TRACE || level > LOG_ERROR) return;
   wchar_t wide[kLineChars];
+  wide[0] = L'\0';
   int n = std::vswprintf(wide, kLineChars - 2, format, args);
   if (n < 0) {
-    // Too long or unconvertible: keep what was formatted.
+    // Too long, or a character the locale cannot convert: keep what was
+    // formatted.
     wide[kLineChars - 3] = L'\0';
     n = static_cast<int>(std::wcslen(wide));
   }
-  wide[n] = L'\r';
-  wide[n + 1] = L'\n';
-  std::string narrow = WideToUtf8(std::wstring_view(wide, static_cast<size_t>(n) + 2));
-  if (narrow.size() >= kLineChars) {
-    narrow.resize(kLineChars - 3);
-    narrow += "\r\n";
-  }
-  if (level >= LOG_TRACE && level <= LOG_ERROR) WriteLine(narrow.c_str());
+  char line[kLineChars];
+  // Whole characters only, with room for the line end.
+  size_t len = WideToUtf8(std::wstring_view(wide, static_cast<size_t>(n)), line, kLineChars - 2);
+  line[len] = '\r';
+  line[len + 1] = '\n';
+  sink->Write(line, static_cast<int>(len + 2));
 }
 
 void LogVA(int level, const char* format, va_list args) {
-  EnsureSink();
-  if (level < g_threshold) return;
+  ILog* sink = Sink();
+  if (level < g_threshold.load(std::memory_order_relaxed)) return;
   char line[kLineChars];
+  line[0] = '\0';
   int n = std::vsnprintf(line, kLineChars - 2, format, args);
   if (n < 0) n = 0;
   if (n > static_cast<int>(kLineChars) - 3) n = static_cast<int>(kLineChars) - 3;
@@ -86,7 +88,7 @@ void LogVA(int level, const char* format, va_list args) {
     std::fputs(line, stderr);
     return;
   }
-  if (level >= LOG_INFO && level <= LOG_ERROR) WriteLine(line);
+  if (level >= LOG_INFO && level <= LOG_ERROR) sink->Write(line, n + 2);
 }
 
 void LogW(int level, const wchar_t* format, ...) {

@@ -17,6 +17,7 @@ constexpr Entry kEntries[] = {
 #include "app/strings/builders.inc"
 #include "app/strings/ui.inc"
 #include "app/strings/report.inc"
+#include "app/strings/scan.inc"
 };
 
 }  // namespace

@@ -24,6 +24,9 @@ public:
   // Appends a run, or grows the last run when the new one continues it.
   void AddRun(const DataRun& run);
   void AddRun(uint64_t start, uint64_t count) { AddRun(DataRun{start, count}); }
+  // Appends a run as it is, never joining it to the last one (NTFS lists
+  // keep the runs of the run list).
+  void AppendRun(const DataRun& run) { runs_.push_back(run); }
 
   // Cursor walk in the order the runs were added.
   const DataRun* First();

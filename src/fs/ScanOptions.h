@@ -13,9 +13,9 @@ struct ScanOptions {
   int32_t unused3 = 1;
   int32_t useFirstFat = 1;
   int32_t useSecondFat = 1;
-  int32_t ntfsOption1 = 1;
-  int32_t ntfsOption2 = 1;
-  int32_t ntfsOption3 = 0;
+  int32_t useMftPosition = 1;      // NTFS: number records by their place in the master table
+  int32_t useBitmapSize = 1;       // NTFS: size a volume found by its master table from $Bitmap
+  int32_t requireMftPosition = 0;  // NTFS: list only records inside the master table
   int32_t recoverRawFiles = 1;
   int32_t rawFilesOnly = 0;
   uint64_t maxRawFileSize = 50000000;

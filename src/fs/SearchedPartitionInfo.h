@@ -42,8 +42,8 @@ public:
   uint64_t volumeSerial = 0;
   int32_t recordSectors = 2;
   uint32_t evidenceFlags = 0;
-  int32_t optionA = 0;
-  int32_t optionB = 0;
+  int32_t useMftPosition = 0;      // copies of the scan options, taken when
+  int32_t requireMftPosition = 0;  // the "$MFT" record is known
   uint64_t clusterCount = ~0ull;
   uint64_t logFileSectors = ~0ull;
   uint64_t attrDefSectors = ~0ull;

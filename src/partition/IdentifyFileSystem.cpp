@@ -3,9 +3,25 @@
 #include <array>
 
 #include "fs/exfat/IdentifyExfat.h"
+#include "fs/ntfs/NtfsBootSector.h"
+#include "fs/ntfs/VolumeLabel.h"
 #include "storage/ByteSpan.h"
 
 namespace {
+
+bool IdentifyNtfs(FsIdentification* result, IStorageDev* device, uint64_t sector) {
+  std::array<uint8_t, 512> buf{};
+  if (!device->ReadSectors(buf.data(), sector, 1)) return false;
+  ByteSpan boot(buf.data(), buf.size());
+  if (!IsNtfsBootSector(boot)) return false;
+  const NtfsBootSectorInfo info = ReadNtfsBootSector(boot);
+  result->fileSystemType = FS_NTFS;
+  result->sizeSectors = info.totalSectors;
+  result->sectorsPerCluster = info.sectorsPerCluster;
+  result->label.clear();
+  ReadNtfsVolumeLabel(device, sector, buf.data(), &result->label, FsIdentification::kMaxLabel);
+  return true;
+}
 
 bool IdentifyExfatVolume(FsIdentification* result, IStorageDev* device, uint64_t sector) {
   uint64_t size = 0;
@@ -36,5 +52,6 @@ bool IdentifyBitLocker(FsIdentification* result, IStorageDev* device, uint64_t s
 
 bool IdentifyFileSystem(FsIdentification* result, IStorageDev* device, uint64_t sector) {
   if (!result || !device) return false;
-  return IdentifyExfatVolume(result, device, sector) || IdentifyBitLocker(result, device, sector);
+  return IdentifyNtfs(result, device, sector) || IdentifyExfatVolume(result, device, sector) ||
+         IdentifyBitLocker(result, device, sector);
 }

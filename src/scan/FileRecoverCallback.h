@@ -10,8 +10,7 @@ public:
   virtual int BeginRecovery(int fileCount, uint64_t byteCount) = 0;
   virtual int FileDone(int n) = 0;
   virtual int BytesWritten(uint64_t n) = 0;
-  // Takes back bytes counted in the totals that were never written (a file
-  // whose extents end before its recorded size).
+  // Takes back n bytes reported as written too many.
   virtual int BytesUnwritten(uint64_t n) = 0;
   virtual int SetCurrentFile(const wchar_t* name) = 0;
   virtual int Poll() = 0;

@@ -54,20 +54,13 @@ void ApplyModeAndTimes(const IFileProperties* record, int fd) {
 }
 
 int WriteInto(RecoveryJob& job, CFileNode* node, OutputSink& sink) {
-  IFileProperties* record = node->GetRecord();
-  const uint64_t before = job.bytesWritten;
   // Encrypted files keep their raw encrypted bytes: Linux has no import of
-  // raw encrypted files.
+  // raw encrypted files, so nothing is written beyond the size either.
   int result = CopyFileContents(job, node, sink);
   if (result != RECOVER_DONE) return result;
-  ApplyModeAndTimes(record, sink.Fd());
+  ApplyModeAndTimes(node->GetRecord(), sink.Fd());
   ++job.filesWritten;
-  if (job.callback) {
-    const uint64_t written = job.bytesWritten - before;
-    const uint64_t size = record->GetSize();
-    if (written < size && job.callback->BytesUnwritten(size - written) == -1) return RECOVER_CANCELLED;
-    if (job.callback->FileDone(1) == -1) return RECOVER_CANCELLED;
-  }
+  if (job.callback && job.callback->FileDone(1) == -1) return RECOVER_CANCELLED;
   return RECOVER_DONE;
 }
 

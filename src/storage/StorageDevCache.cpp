@@ -1,8 +1,11 @@
 #include "storage/StorageDevCache.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
-#include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <system_error>
 
 #include "app/Log.h"
@@ -15,8 +18,20 @@ constexpr uint64_t kBlockSectors = StorageDevieBufferAsyn::c_block_sectors;
 }  // namespace
 
 StorageDevieBufferAsyn::StorageDevieBufferAsyn(IStorageDev* dev) : device(dev), deviceSectors(dev->GetSectorCount()) {
-  // Every buffer is filled before the consumer may look at it.
-  for (Buffer& b : buffers) b.data = std::make_unique_for_overwrite<unsigned char[]>(c_block_sectors * kSectorSize);
+  // One block of memory for the whole ring, on huge pages where the kernel
+  // offers them: with 4 KiB pages every copy into the 60 MiB ring walks the
+  // page tables anew, which made the ring far slower than a plain read of
+  // the same data (see bench/read_throughput). Every buffer is filled
+  // before the consumer may look at it, so nothing is cleared here.
+  constexpr size_t kHugePage = 2u << 20;
+  constexpr size_t kBlockBytes = c_block_sectors * kSectorSize;
+  constexpr size_t kRingBytes = kBlockBytes * c_block_count;
+  static_assert(kRingBytes % kHugePage == 0);
+  void* memory = std::aligned_alloc(kHugePage, kRingBytes);
+  if (!memory) throw std::bad_alloc();
+  ::madvise(memory, kRingBytes, MADV_HUGEPAGE);
+  std::shared_ptr<unsigned char[]> ring(static_cast<unsigned char*>(memory), [](unsigned char* p) { std::free(p); });
+  for (int i = 0; i < c_block_count; ++i) buffers[i].data = std::shared_ptr<unsigned char[]>(ring, ring.get() + i * kBlockBytes);
 }
 
 bool StorageDevieBufferAsyn::batch_read_sector(unsigned char* destination, uint64_t first, uint64_t count,
@@ -72,6 +87,8 @@ void StorageDevCache::Produce() {
     uint64_t read = 0;
     if (r.batch_read_sector(b.data.get(), position, kBlockSectors, &read)) {
       b.sectorCount = read;
+      // The short last block: no stale bytes of an earlier block behind it.
+      std::memset(b.data.get() + read * kSectorSize, 0, (kBlockSectors - read) * kSectorSize);
     } else {
       if (r.stop.load()) break;
       std::memset(b.data.get(), 0, kBlockSectors * kSectorSize);

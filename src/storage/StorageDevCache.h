@@ -25,7 +25,9 @@ public:
   static constexpr uint64_t c_chunk_sectors = 1024;
 
   struct Buffer {
-    std::unique_ptr<unsigned char[]> data;
+    // The block's bytes, zeros after the sectors it holds; a part of the
+    // ring's memory, which the buffers own together.
+    std::shared_ptr<unsigned char[]> data;
     uint64_t firstSector = 0;
     uint64_t sectorCount = 0;  // 0 for a block whose read failed
   };

@@ -84,7 +84,11 @@ TEST(AnalysePartitionTable, MbrWithExtendedChainListsPartitionsInTableOrder) {
   EXPECT_EQ(parts[0].length, 16384u);
   EXPECT_EQ(parts[0].type, FS_EXFAT);
   EXPECT_EQ(parts[0].label, L"CARD");
+  // Likewise for NTFS, whose size leaves out the backup boot sector.
   EXPECT_EQ(parts[1].start, 34816u);
+  EXPECT_EQ(parts[1].length, 32767u);
+  EXPECT_EQ(parts[1].type, FS_NTFS);
+  EXPECT_EQ(parts[1].label, L"NTFSVOL");
   EXPECT_EQ(parts[2].start, 86016u);
   EXPECT_EQ(parts[2].length, 4096u);
   EXPECT_EQ(parts[2].type, FS_UNKNOWN);

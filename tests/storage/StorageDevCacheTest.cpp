@@ -25,7 +25,8 @@ void WaitForFullRing(StorageDevCache& cache) {
 }  // namespace
 
 TEST(StorageDevCache, DeliversEveryBlockInOrderWithAShortLastOne) {
-  const uint64_t sectors = 3 * B + 100;
+  // More blocks than buffers, so the short last block lands in a used one.
+  const uint64_t sectors = 21 * B + 100;
   CPatternDev disk(sectors);
   StorageDevCache cache(&disk);
   EXPECT_EQ(cache.GetDeviceType(), DEVICE_CACHE);
@@ -37,6 +38,9 @@ TEST(StorageDevCache, DeliversEveryBlockInOrderWithAShortLastOne) {
     EXPECT_EQ(block.firstSector, first);
     EXPECT_EQ(block.sectorCount, std::min(B, sectors - first));
     EXPECT_EQ(CPatternDev::FirstMismatch(cache.CurrentBlockData(), first, block.sectorCount), block.sectorCount);
+    bool zeroTail = true;
+    for (uint64_t i = block.sectorCount * 512; i < B * 512; ++i) zeroTail = zeroTail && cache.CurrentBlockData()[i] == 0;
+    EXPECT_TRUE(zeroTail);
     cache.ReleaseBlock();
   }
   EXPECT_FALSE(cache.WaitForBlock());  // the producer has passed the end

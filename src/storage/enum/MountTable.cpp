@@ -1,27 +1,12 @@
 #include "storage/enum/MountTable.h"
 
+#include "storage/MountInfo.h"
+
 #include <charconv>
 #include <fstream>
 #include <sstream>
 
 namespace {
-
-// mountinfo writes space, tab, newline and backslash as octal escapes.
-std::string Unescape(std::string_view field) {
-  std::string out;
-  for (size_t i = 0; i < field.size(); ++i) {
-    if (field[i] == '\\' && i + 3 < field.size()) {
-      const char a = field[i + 1], b = field[i + 2], c = field[i + 3];
-      if (a >= '0' && a <= '3' && b >= '0' && b <= '7' && c >= '0' && c <= '7') {
-        out.push_back(static_cast<char>((a - '0') * 64 + (b - '0') * 8 + (c - '0')));
-        i += 3;
-        continue;
-      }
-    }
-    out.push_back(field[i]);
-  }
-  return out;
-}
 
 std::vector<std::string_view> SplitFields(std::string_view line) {
   std::vector<std::string_view> fields;
@@ -74,10 +59,10 @@ MountTable MountTable::Parse(std::string_view text) {
     if (f.size() < 5 || dash + 2 >= f.size()) continue;
     MountEntry e;
     if (!ParseDevice(f[2], &e.major, &e.minor)) continue;
-    e.root = Unescape(f[3]);
-    e.mountPoint = Unescape(f[4]);
-    e.fileSystem = Unescape(f[dash + 1]);
-    e.source = Unescape(f[dash + 2]);
+    e.root = UnescapeMountField(std::string(f[3]));
+    e.mountPoint = UnescapeMountField(std::string(f[4]));
+    e.fileSystem = UnescapeMountField(std::string(f[dash + 1]));
+    e.source = UnescapeMountField(std::string(f[dash + 2]));
     table.entries_.push_back(std::move(e));
   }
   return table;

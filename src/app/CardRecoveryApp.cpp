@@ -1,0 +1,99 @@
+#include "app/CardRecoveryApp.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+#include <string>
+
+#include "app/CrashHandler.h"
+#include "app/DRConfig.h"
+#include "app/FMappingLog.h"
+#include "app/Log.h"
+#include "app/ObjectNames.h"
+#include "app/TestHooks.h"
+#include "app/Watchdog.h"
+#include "app/WideText.h"
+#include "platform/Folders.h"
+
+namespace {
+
+constexpr int kTextAlreadyRunning = 311;
+constexpr int kTextNeedsAdministrator = 332;
+constexpr int kTextMainWindowFailed = 216;
+constexpr int kSharedBufferSink = 1;
+
+// Reading every disk needs the rights of root.
+bool IsAdministrator() { return ::geteuid() == 0; }
+
+std::string Pid() { return std::to_string(::getpid()); }
+
+}  // namespace
+
+const CDRConfig& CCardRecoveryApp::GetConfig() const { return ::GetConfig(); }
+
+bool CCardRecoveryApp::InitInstance(int argc, char** argv) {
+  if (argc < 2) {
+    RunLauncher();
+    return false;
+  }
+  if (std::strcmp(argv[1], "-run") == 0) return StartWorkingProcess();
+  if (std::strcmp(argv[1], "-report") == 0) {
+    RunReportProcess();
+    return false;
+  }
+  LogA(LOG_ERROR, "Invlidate command line param.");
+  exitCode_ = 2;
+  return false;
+}
+
+void CCardRecoveryApp::RunLauncher() {
+  testhooks::Trace("launcher " + Pid());
+  exitCode_ = 1;
+  if (!IsAdministrator()) {
+    ShowMessage(kTextNeedsAdministrator, IAppFrontEnd::kInformation);
+    return;
+  }
+  // A lock that cannot be made at all does not stop the program.
+  if (instanceLock_.Acquire(LockFilePath(kLauncherLockName)) == CInstanceLock::kTaken) {
+    ShowMessage(kTextAlreadyRunning, IAppFrontEnd::kInformation);
+    return;
+  }
+  exitCode_ = RunWatchdog() ? 0 : 1;
+}
+
+bool CCardRecoveryApp::StartWorkingProcess() {
+  // Everything this process logs goes to the launcher's shared buffer.
+  InitLogW(L"", LOG_INFO, kSharedBufferSink);
+  if (instanceLock_.Acquire(LockFilePath(kWorkerLockName)) == CInstanceLock::kTaken) {
+    ShowMessage(kTextAlreadyRunning, IAppFrontEnd::kInformation);
+    exitCode_ = 1;
+    return false;
+  }
+  crashSignal_.Open(SharedObjectName(kCrashSignalName));
+  InstallCrashHandler(BesideExecutableFolder(), WideToUtf8(GetConfig().WindowCaption()),
+                      dynamic_cast<const CFMappingLog*>(GetLogSink(kSharedBufferSink)),
+                      crashSignal_.IsOpen() ? &crashSignal_ : nullptr);
+  testhooks::Trace("worker " + Pid());
+  int hookExit = testhooks::RunWorkerMode();
+  if (hookExit >= 0) {
+    exitCode_ = hookExit;
+    return false;
+  }
+
+  std::setlocale(LC_ALL, "");
+  if (!frontEnd_.CreateMainWindow(GetConfig().WindowCaption())) {
+    int err = errno;
+    ShowMessage(kTextMainWindowFailed, IAppFrontEnd::kError);
+    LogA(LOG_ERROR, "m_pMainWnd->Create GetLastError %d", err);
+    exitCode_ = 1;
+    return false;
+  }
+  return true;
+}
+
+void CCardRecoveryApp::RunReportProcess() {
+  testhooks::Trace("report " + Pid());
+  exitCode_ = frontEnd_.RunReport();
+}

@@ -1,0 +1,164 @@
+#include "cli/CliOptions.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "fs/FileTime.h"
+
+const char kUsageText[] =
+    "usage: quillmark-recover COMMAND [ARGUMENTS]\n"
+    "\n"
+    "Recovers photos, videos and other files from memory cards, disks and disk\n"
+    "images. The source is only ever read.\n"
+    "\n"
+    "commands:\n"
+    "  devices                      list the disks and devices that can be scanned, numbered\n"
+    "  scan SOURCE [--list] [--json FILE]\n"
+    "                               scan SOURCE and summarise what was found; --list prints\n"
+    "                               the tree of found files, --json writes it to FILE\n"
+    "  recover SOURCE --to DIR [FILTERS] [--force]\n"
+    "                               scan SOURCE and save the files (all of them, or those\n"
+    "                               the filters select) into a new folder under DIR\n"
+    "  --help, --version\n"
+    "\n"
+    "SOURCE is a device node (/dev/sdb, /dev/sdb1), a number from \"devices\", or an\n"
+    "image file.\n"
+    "\n"
+    "filters of recover (all must hold):\n"
+    "  --name MASK        file name mask with * and ? (case-insensitive)\n"
+    "  --type EXTS        extensions, such as jpg,mov\n"
+    "  --deleted-only     only deleted files\n"
+    "  --raw-only         only files carved by their signature (\"Raw Files\")\n"
+    "  --since DATE       modified on or after DATE (YYYY-MM-DD[ HH:MM[:SS]])\n"
+    "  --until DATE       modified on or before DATE\n"
+    "  --min-size N       at least N bytes (K, M, G suffixes allowed)\n"
+    "  --max-size N       at most N bytes\n"
+    "  --force            save even when DIR lies on the scanned disk\n"
+    "\n"
+    "Progress is shown on stderr when it is a terminal; Ctrl-C stops cleanly and\n"
+    "keeps what was saved.\n"
+    "\n"
+    "exit codes: 0 done, 1 nothing found, 2 usage error, 3 device or target error\n"
+    "(or a file could not be saved), 130 cancelled with Ctrl-C.\n";
+
+std::optional<uint64_t> ParseDate(const std::string& text, bool endOfDay) {
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+  char sep = 0;
+  int n = std::sscanf(text.c_str(), "%4d-%2d-%2d%c%2d:%2d:%2d", &y, &mo, &d, &sep, &h, &mi, &s);
+  if (n == 3) {
+    if (text.size() != 10) return std::nullopt;
+    uint64_t t = FileTimeFromCalendar(y, mo, d, endOfDay ? 23 : 0, endOfDay ? 59 : 0, endOfDay ? 59 : 0,
+                                      endOfDay ? 999 : 0);
+    if (t == 0) return std::nullopt;
+    return endOfDay ? t + 9999 : t;
+  }
+  if ((n != 6 && n != 7) || (sep != ' ' && sep != 'T')) return std::nullopt;
+  uint64_t t = FileTimeFromCalendar(y, mo, d, h, mi, s);
+  if (t == 0) return std::nullopt;
+  return t;
+}
+
+std::optional<uint64_t> ParseSize(const std::string& text) {
+  if (text.empty() || text[0] < '0' || text[0] > '9') return std::nullopt;
+  size_t used = 0;
+  unsigned long long value;
+  try {
+    value = std::stoull(text, &used);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  std::string unit = text.substr(used);
+  int shift = 0;
+  if (unit == "K" || unit == "k" || unit == "KiB") shift = 10;
+  else if (unit == "M" || unit == "MiB") shift = 20;
+  else if (unit == "G" || unit == "GiB") shift = 30;
+  else if (!unit.empty()) return std::nullopt;
+  if (shift && value > (UINT64_MAX >> shift)) return std::nullopt;
+  return static_cast<uint64_t>(value) << shift;
+}
+
+bool ParseCommandLine(int argc, char** argv, CliOptions* out, std::string* error) {
+  if (argc < 2) {
+    *error = "a command is needed";
+    return false;
+  }
+  std::string command = argv[1];
+  if (command == "--help" || command == "-h" || command == "help") {
+    out->command = "help";
+    return true;
+  }
+  if (command == "--version") {
+    out->command = "version";
+    return true;
+  }
+  if (command != "devices" && command != "scan" && command != "recover") {
+    *error = "unknown command \"" + command + "\"";
+    return false;
+  }
+  out->command = command;
+  auto value = [&](int& i, const char* option, std::string* into) {
+    if (i + 1 >= argc) {
+      *error = std::string(option) + " needs a value";
+      return false;
+    }
+    *into = argv[++i];
+    return true;
+  };
+  for (int i = 2; i < argc; ++i) {
+    std::string a = argv[i];
+    std::string v;
+    if (a == "--help" || a == "-h") {
+      out->command = "help";
+      return true;
+    } else if (a == "--list" && command == "scan") {
+      out->list = true;
+    } else if (a == "--json" && command == "scan") {
+      if (!value(i, "--json", &out->jsonPath)) return false;
+    } else if (a == "--to" && command == "recover") {
+      if (!value(i, "--to", &out->target)) return false;
+    } else if (a == "--force" && command == "recover") {
+      out->force = true;
+    } else if (a == "--name" && command == "recover") {
+      if (!value(i, "--name", &out->nameMask)) return false;
+    } else if (a == "--type" && command == "recover") {
+      if (!value(i, "--type", &out->types)) return false;
+    } else if (a == "--deleted-only" && command == "recover") {
+      out->deletedOnly = true;
+    } else if (a == "--raw-only" && command == "recover") {
+      out->rawOnly = true;
+    } else if ((a == "--since" || a == "--until") && command == "recover") {
+      if (!value(i, a.c_str(), &v)) return false;
+      auto t = ParseDate(v, a == "--until");
+      if (!t) {
+        *error = a + ": not a date: \"" + v + "\" (use YYYY-MM-DD or YYYY-MM-DD HH:MM:SS)";
+        return false;
+      }
+      (a == "--since" ? out->since : out->until) = t;
+    } else if ((a == "--min-size" || a == "--max-size") && command == "recover") {
+      if (!value(i, a.c_str(), &v)) return false;
+      auto n = ParseSize(v);
+      if (!n) {
+        *error = a + ": not a size: \"" + v + "\"";
+        return false;
+      }
+      (a == "--min-size" ? out->minSize : out->maxSize) = n;
+    } else if (!a.empty() && a[0] == '-' && a != "-") {
+      *error = "unknown option \"" + a + "\" for " + command;
+      return false;
+    } else if (out->source.empty() && command != "devices") {
+      out->source = a;
+    } else {
+      *error = "unexpected argument \"" + a + "\"";
+      return false;
+    }
+  }
+  if (command != "devices" && out->source.empty()) {
+    *error = command + " needs a SOURCE";
+    return false;
+  }
+  if (command == "recover" && out->target.empty()) {
+    *error = "recover needs --to DIR";
+    return false;
+  }
+  return true;
+}

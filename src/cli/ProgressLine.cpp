@@ -1,0 +1,48 @@
+#include "cli/ProgressLine.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+ProgressLine::ProgressLine() : enabled_(isatty(STDERR_FILENO) == 1) {}
+
+void ProgressLine::Show(const std::string& text, bool force) {
+  if (!enabled_) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto now = std::chrono::steady_clock::now();
+  if (!force && shown_ && now - last_ < std::chrono::milliseconds(200)) return;
+  last_ = now;
+  shown_ = true;
+  std::fprintf(stderr, "\r\033[K%s", text.c_str());
+  std::fflush(stderr);
+}
+
+void ProgressLine::Finish() {
+  if (!enabled_) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (shown_) std::fputc('\n', stderr);
+  shown_ = false;
+}
+
+std::string ClockText(double seconds) {
+  if (seconds < 0) seconds = 0;
+  auto s = static_cast<unsigned long long>(seconds);
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%02llu:%02llu:%02llu", s / 3600, s / 60 % 60, s % 60);
+  return buf;
+}
+
+std::string SizeText(uint64_t bytes) {
+  char buf[32];
+  if (bytes >= 1000000000ull) std::snprintf(buf, sizeof buf, "%.2f GB", bytes / 1e9);
+  else if (bytes >= 1000000ull) std::snprintf(buf, sizeof buf, "%.1f MB", bytes / 1e6);
+  else if (bytes >= 1000ull) std::snprintf(buf, sizeof buf, "%.1f KB", bytes / 1e3);
+  else std::snprintf(buf, sizeof buf, "%llu bytes", static_cast<unsigned long long>(bytes));
+  return buf;
+}
+
+std::string TimesText(double seconds, double done, double total) {
+  std::string text = "elapsed " + ClockText(seconds);
+  if (done > 0 && total > done && seconds >= 1) text += ", left " + ClockText(seconds * (total - done) / done);
+  return text;
+}

@@ -1,0 +1,31 @@
+// Opening what the user named and scanning it into a tree.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fs/FileNode.h"
+#include "fs/ScanStatistics.h"
+#include "scan/BuildRootFileNode.h"
+#include "storage/DiskDev.h"
+
+class ProgressLine;
+
+struct ScannedSource {
+  std::string path;  // the device node or image, for messages and target checks
+  std::unique_ptr<CDiskDev> disk;
+  IStorageDev* device = nullptr;
+  std::unique_ptr<CFileSystemNode> root;
+  ScanReport report;
+  ScanStatistics statistics;
+  double seconds = 0;
+};
+
+// Opens source (a device node or an image file, read-only), takes the
+// partitions from its own table, and scans it with progress on line.
+// Returns an exit code; on EXIT_DEVICE_OR_TARGET *error says why.
+int ScanSource(const std::string& source, ProgressLine& line, ScannedSource* out, std::string* error);
+
+// The partitions of a whole disk as its table gives them.
+std::vector<PartitionEntry> PartitionEntriesOf(IStorageDev* disk);

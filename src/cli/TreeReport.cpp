@@ -1,0 +1,220 @@
+#include "cli/TreeReport.h"
+
+#include <ctime>
+#include <fstream>
+#include <utility>
+
+#include "app/WideText.h"
+#include "cli/ProgressLine.h"
+#include "fs/FileNode.h"
+#include "fs/FileSystemTypes.h"
+#include "fs/FileTime.h"
+
+namespace {
+
+std::string Name(const CFileNode* node) { return WideToUtf8(node->GetName()); }
+
+// Visits every node below top, depth first in sibling order, with its depth
+// (children of top have depth 0) and its path from top.
+template <typename Visit>
+void Walk(CFileNode* top, Visit visit) {
+  struct Frame {
+    CFileNode* next;
+    std::string path;
+  };
+  std::vector<Frame> stack{{top->GetFirstChild(), ""}};
+  while (!stack.empty()) {
+    CFileNode* n = stack.back().next;
+    if (!n) {
+      stack.pop_back();
+      continue;
+    }
+    stack.back().next = n->GetNextSibling();
+    std::string path = stack.back().path + Name(n);
+    visit(n, stack.size() - 1, path);
+    if (n->GetFirstChild()) stack.push_back({n->GetFirstChild(), path + "/"});
+  }
+}
+
+std::string Json(const std::string& text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", c);
+          out += buf;
+        } else {
+          out.push_back(static_cast<char>(c));
+        }
+    }
+  }
+  return out + "\"";
+}
+
+std::string TimeJson(uint64_t fileTime, bool valid) {
+  if (!valid || fileTime == 0) return "null";
+  time_t t = static_cast<time_t>(UnixFromFileTime(fileTime));
+  std::tm tm{};
+  if (!gmtime_r(&t, &tm)) return "null";
+  char buf[32];
+  std::strftime(buf, sizeof buf, "\"%Y-%m-%dT%H:%M:%S\"", &tm);
+  return buf;
+}
+
+}  // namespace
+
+std::string StateText(uint16_t state) {
+  std::string out;
+  auto add = [&](const char* word) { out += out.empty() ? word : std::string(", ") + word; };
+  if (state & STATE_DELETED) add("deleted");
+  if (state & STATE_LOST) add("lost");
+  if (state & STATE_RECONSTRUCTED) add("rebuilt");
+  return out;
+}
+
+bool IsDeletedFile(const CFileNode* node) {
+  for (const CFileNode* n = node; n; n = n->GetParent()) {
+    if (n->GetRecord() && (n->GetRecord()->GetState() & STATE_DELETED)) return true;
+  }
+  return false;
+}
+
+std::vector<FileSystemSummary> SummariseTree(CFileNode* root) {
+  std::vector<FileSystemSummary> out;
+  for (CFileNode* fs = root->GetFirstChild(); fs; fs = fs->GetNextSibling()) {
+    FileSystemSummary s;
+    s.name = Name(fs);
+    s.type = fs->GetFileSystemType();
+    Walk(fs, [&](CFileNode* n, size_t, const std::string&) {
+      if (n->IsFolder() || !n->GetRecord()) return;
+      if (n->GetFileSystemType() == FS_RAW) {
+        // The type folder is the child of the "Raw Files" root on the path.
+        const CFileNode* type = n;
+        while (type->GetParent() && !type->GetParent()->IsFileSystemRoot()) type = type->GetParent();
+        ++s.rawFiles[Name(type)];
+        return;
+      }
+      ++s.files;
+      s.bytes += n->GetRecord()->GetSize();
+      if (IsDeletedFile(n)) ++s.deleted;
+    });
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
+uint64_t CountFiles(const std::vector<FileSystemSummary>& summaries) {
+  uint64_t n = 0;
+  for (const auto& s : summaries) {
+    n += s.files;
+    for (const auto& [type, count] : s.rawFiles) n += count;
+  }
+  return n;
+}
+
+void PrintPartitions(std::FILE* out, const ScanReport& report) {
+  if (report.partitions.empty()) {
+    std::fprintf(out, "No FAT or NTFS partition found.\n");
+    return;
+  }
+  std::fprintf(out, "Partitions found (best first):\n");
+  std::fprintf(out, "  %-3s %-7s %12s %12s %10s %6s  %s\n", "#", "type", "start", "sectors", "size", "score",
+               "rebuilt");
+  int i = 1;
+  for (const FoundPartition& p : report.partitions) {
+    std::fprintf(out, "  %-3d %-7s %12llu %12llu %10s %6.3f  %s\n", i++, FileSystemNameA(p.fileSystemType),
+                 static_cast<unsigned long long>(p.bootSector), static_cast<unsigned long long>(p.sectorCount),
+                 SizeText(p.sectorCount * 512).c_str(), p.score, p.rebuilt ? "yes" : "no");
+  }
+}
+
+void PrintSummary(std::FILE* out, const std::vector<FileSystemSummary>& summaries) {
+  for (const FileSystemSummary& s : summaries) {
+    if (s.type == FS_RAW) {
+      std::fprintf(out, "%s:\n", s.name.c_str());
+    } else {
+      std::fprintf(out, "%s: %llu files (%llu deleted), %s\n", s.name.c_str(),
+                   static_cast<unsigned long long>(s.files), static_cast<unsigned long long>(s.deleted),
+                   SizeText(s.bytes).c_str());
+    }
+    if (!s.rawFiles.empty()) {
+      if (s.type != FS_RAW) std::fprintf(out, "  Raw Files:\n");
+      for (const auto& [type, count] : s.rawFiles) {
+        std::fprintf(out, "    %-32s %llu\n", type.c_str(), static_cast<unsigned long long>(count));
+      }
+    }
+  }
+}
+
+void PrintTree(std::FILE* out, CFileNode* root) {
+  std::fprintf(out, "%s/\n", Name(root).c_str());
+  Walk(root, [&](CFileNode* n, size_t depth, const std::string&) {
+    const IFileProperties* r = n->GetRecord();
+    std::string indent(2 * (depth + 1), ' ');
+    std::string state = r ? StateText(r->GetState()) : "";
+    if (!state.empty()) state = "  [" + state + "]";
+    if (n->IsFolder()) {
+      std::fprintf(out, "%s%s/%s\n", indent.c_str(), Name(n).c_str(), state.c_str());
+    } else {
+      std::fprintf(out, "%s%s  %llu%s\n", indent.c_str(), Name(n).c_str(),
+                   static_cast<unsigned long long>(r ? r->GetSize() : 0), state.c_str());
+    }
+  });
+}
+
+bool WriteJson(const std::string& path, const std::string& source, uint64_t sectors, const ScanReport& report,
+               CFileNode* root, std::string* error) {
+  std::ofstream out(path, std::ios::trunc);
+  if (!out) {
+    *error = "cannot write " + path;
+    return false;
+  }
+  out << "{\n  \"source\": " << Json(source) << ",\n  \"sectors\": " << sectors << ",\n  \"partitions\": [";
+  const char* sep = "\n";
+  for (const FoundPartition& p : report.partitions) {
+    out << sep << "    {\"type\": " << Json(FileSystemNameA(p.fileSystemType)) << ", \"start\": " << p.bootSector
+        << ", \"sectors\": " << p.sectorCount << ", \"score\": " << p.score
+        << ", \"rebuilt\": " << (p.rebuilt ? "true" : "false") << "}";
+    sep = ",\n";
+  }
+  out << "\n  ],\n  \"filesystems\": [";
+  sep = "\n";
+  for (const FileSystemSummary& s : SummariseTree(root)) {
+    out << sep << "    {\"name\": " << Json(s.name) << ", \"type\": " << Json(FileSystemNameA(s.type))
+        << ", \"files\": " << s.files << ", \"deleted\": " << s.deleted << ", \"bytes\": " << s.bytes
+        << ", \"raw\": {";
+    const char* inner = "";
+    for (const auto& [type, count] : s.rawFiles) {
+      out << inner << Json(type) << ": " << count;
+      inner = ", ";
+    }
+    out << "}}";
+    sep = ",\n";
+  }
+  out << "\n  ],\n  \"files\": [";
+  sep = "\n";
+  Walk(root, [&](CFileNode* n, size_t, const std::string& p) {
+    const IFileProperties* r = n->GetRecord();
+    if (!r || n->IsFolder()) return;
+    const uint32_t valid = r->GetValidFields();
+    out << sep << "    {\"path\": " << Json(p) << ", \"size\": " << r->GetSize()
+        << ", \"deleted\": " << (IsDeletedFile(n) ? "true" : "false") << ", \"state\": " << r->GetState()
+        << ", \"carved\": " << (n->GetFileSystemType() == FS_RAW ? "true" : "false")
+        << ", \"modified\": " << TimeJson(r->GetModificationTime(), valid & VALID_MODIFICATION_TIME) << "}";
+    sep = ",\n";
+  });
+  out << "\n  ]\n}\n";
+  out.close();
+  if (!out) {
+    *error = "cannot write " + path;
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,39 @@
+// What a scan found, for people (summaries, the tree) and for programs
+// (JSON).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "scan/BuildRootFileNode.h"
+
+class CFileNode;
+class CFileSystemNode;
+
+struct FileSystemSummary {
+  std::string name;
+  int type = 7;
+  uint64_t files = 0;
+  uint64_t deleted = 0;
+  uint64_t bytes = 0;
+  std::map<std::string, uint64_t> rawFiles;  // carved files by type folder
+};
+
+std::vector<FileSystemSummary> SummariseTree(CFileNode* root);
+uint64_t CountFiles(const std::vector<FileSystemSummary>& summaries);
+
+void PrintPartitions(std::FILE* out, const ScanReport& report);
+void PrintSummary(std::FILE* out, const std::vector<FileSystemSummary>& summaries);
+// The tree below root, one entry a line, with sizes and states.
+void PrintTree(std::FILE* out, CFileNode* root);
+
+// A file's or folder's state as words ("deleted", "lost", ...), or "".
+std::string StateText(uint16_t state);
+// Deleted itself or inside a deleted folder.
+bool IsDeletedFile(const CFileNode* node);
+
+bool WriteJson(const std::string& path, const std::string& source, uint64_t sectors, const ScanReport& report,
+               CFileNode* root, std::string* error);

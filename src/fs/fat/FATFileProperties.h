@@ -1,0 +1,22 @@
+// The record of a FAT file or folder, and of the folders the tree builder
+// makes up: the common fields plus the first cluster and the parent
+// folder's first cluster.
+#pragma once
+
+#include <cstdint>
+
+#include "fs/FileProperties.h"
+
+constexpr uint32_t kNoCluster = 0xFFFFFFFF;
+
+class CFATFileProperties : public CCommonFileProperties {
+public:
+  uint32_t GetFirstCluster() const { return firstCluster_; }
+  void SetFirstCluster(uint32_t cluster) { firstCluster_ = cluster; }
+  uint32_t GetParentCluster() const { return parentCluster_; }
+  void SetParentCluster(uint32_t cluster) { parentCluster_ = cluster; }
+
+private:
+  uint32_t firstCluster_ = 0;
+  uint32_t parentCluster_ = kNoCluster;
+};

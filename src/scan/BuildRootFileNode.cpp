@@ -1,0 +1,103 @@
+#include "scan/BuildRootFileNode.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "app/Log.h"
+#include "fs/DirBuildCallback.h"
+#include "fs/FileNode.h"
+#include "fs/FileSystemSearchController.h"
+#include "fs/RawFileInfo.h"
+#include "fs/SearchedPartitionInfo.h"
+#include "raw/RawFolderBuilder.h"
+#include "scan/AlternativeCopies.h"
+#include "scan/CombinedScan.h"
+#include "scan/IntelligentSearchCallback.h"
+#include "scan/PruneZeroSizeFiles.h"
+#include "scan/RootNode.h"
+#include "scan/ScanEngines.h"
+
+namespace {
+
+bool BuildCancelled(const ScanProgress& progress) { return progress.build && progress.build->Poll() == -1; }
+
+void Report(ScanReport* report, const std::vector<CSearchedPartitionInfo*>& ranked,
+            const std::vector<CSearchedPartitionInfo*>& chosen) {
+  if (!report) return;
+  for (const CSearchedPartitionInfo* p : ranked) {
+    FoundPartition f;
+    f.fileSystemType = p->fileSystemType;
+    f.bootSector = p->bootSector;
+    f.sectorCount = p->sectorCount;
+    f.unitBaseSector = p->unitBaseSector;
+    f.sectorsPerCluster = p->sectorsPerCluster;
+    f.score = p->score;
+    f.rebuilt = std::find(chosen.begin(), chosen.end(), p) != chosen.end();
+    report->partitions.push_back(f);
+  }
+}
+
+}  // namespace
+
+CFileSystemNode* BuildRootFileNode(IStorageDev* device, const PartitionEntry* chosen,
+                                   const std::vector<PartitionEntry>& diskEntries, const ScanProgress& progress,
+                                   ScanReport* report) {
+  EngineList engines;
+  CreateScanEngines(engines);
+  CRawFileSet carved;
+  SetIterator carvedFiles(&carved);
+  std::vector<IFileSystemSearchController*> engineList;
+  for (auto& e : engines) {
+    e->SetRawFileSet(&carvedFiles);
+    engineList.push_back(e.get());
+  }
+
+  std::vector<CSearchedPartitionInfo*> found;
+  RunCombinedScan(device, engineList, found, progress.scan);
+  // Found partitions are owned here until the trees are built.
+  std::vector<std::unique_ptr<CSearchedPartitionInfo>> owned(found.begin(), found.end());
+  if (progress.scan && progress.scan->IsCancelled()) {
+    if (report) report->cancelled = true;
+    return nullptr;
+  }
+
+  std::unique_ptr<CFileSystemNode> root(CreateRootNode());
+  if (!root) {
+    LogA(LOG_ERROR, "BuildRootFileNode() == null");
+    return nullptr;
+  }
+
+  const std::vector<CSearchedPartitionInfo*> rebuild = ChoosePartitions(found, device, chosen, diskEntries);
+  Report(report, found, rebuild);
+  for (size_t index = 0; index < rebuild.size(); ++index) {
+    CSearchedPartitionInfo* partition = rebuild[index];
+    auto engine = std::find_if(engines.begin(), engines.end(),
+                               [&](const auto& e) { return e->SupportsFileSystem(partition->fileSystemType); });
+    CFileNode* subtree = nullptr;
+    if (engine != engines.end()) {
+      subtree = (*engine)->BuildDirectoryTree(partition, device, static_cast<int>(index), nullptr, nullptr,
+                                              progress.build);
+    }
+    const bool cancelled = BuildCancelled(progress);
+    if (subtree && subtree->GetFileSystemType() == FS_FAT32) AddAlternativeCopies(subtree, *partition, carved);
+    if (subtree) root->AppendChild(subtree);
+    if (cancelled) {
+      if (report) report->cancelled = true;
+      return nullptr;
+    }
+  }
+
+  if (rebuild.empty()) {
+    CFileSystemNode* raw = BuildRawFolder(device, &carvedFiles, nullptr, progress.build, true);
+    if (BuildCancelled(progress)) {
+      delete raw;
+      if (report) report->cancelled = true;
+      return nullptr;
+    }
+    if (raw) root->AddChild(raw);
+  }
+
+  root->RecomputeStatistics();
+  PruneZeroSizeFiles(root.get());
+  return root.release();
+}

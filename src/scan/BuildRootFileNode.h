@@ -1,0 +1,47 @@
+// One scan, start to end: the sweep with every engine, the choice of the
+// partitions to rebuild, their trees, and the "Raw Files" folder, all under
+// one "Root".
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "scan/PartitionChoice.h"
+
+class CFileSystemNode;
+class IStorageDev;
+class IIntelligentSearchCallback;
+class IDIRBuildCallback;
+
+// The front end's progress: the scan's, and every tree build's (both may
+// be null). Long steps run on workers while the process's pump function
+// runs on the calling thread.
+struct ScanProgress {
+  IIntelligentSearchCallback* scan = nullptr;
+  IDIRBuildCallback* build = nullptr;
+};
+
+// A found partition as the scan ranked it.
+struct FoundPartition {
+  int32_t fileSystemType = 7;
+  uint64_t bootSector = 0;
+  uint64_t sectorCount = 0;
+  uint64_t unitBaseSector = 0;
+  uint32_t sectorsPerCluster = 0;
+  double score = 0.0;
+  bool rebuilt = false;
+};
+
+struct ScanReport {
+  std::vector<FoundPartition> partitions;  // best first
+  bool cancelled = false;
+};
+
+// Scans device and returns the tree (the caller owns it), or null when
+// the user cancelled or the root could not be made. chosen is the entry the
+// user picked for a partition or volume (null for a whole device);
+// diskEntries are the partitions of a whole disk. report may be null.
+CFileSystemNode* BuildRootFileNode(IStorageDev* device, const PartitionEntry* chosen,
+                                   const std::vector<PartitionEntry>& diskEntries, const ScanProgress& progress,
+                                   ScanReport* report);

@@ -1,0 +1,13 @@
+// The engines of one scan, by the process-wide scan options.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+class IFileSystemSearchController;
+
+using EngineList = std::vector<std::unique_ptr<IFileSystemSearchController>>;
+
+// Appends the FAT and NTFS engines unless only carving is asked for, then
+// the signature engine when carving is on.
+void CreateScanEngines(EngineList& engines);

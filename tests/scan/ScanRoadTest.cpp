@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "HandTree.h"
+#include "TestSupport.h"
+#include "app/WideText.h"
+#include "fs/FileNode.h"
+#include "fs/SearchedPartitionInfo.h"
+#include "raw/AnalyserRegistry.h"
+#include "raw/FileTypeTable.h"
+#include "scan/AlternativeCopies.h"
+#include "scan/BuildRootFileNode.h"
+#include "scan/PartitionChoice.h"
+#include "scan/PruneZeroSizeFiles.h"
+#include "scan/RecoverCheckedTree.h"
+#include "scan/RecoveryJob.h"
+#include "storage/DiskDev.h"
+#include "storage/PartitionDevice.h"
+
+namespace fs = std::filesystem;
+using namespace handtree;
+
+namespace {
+
+// "path -> size" of every file below node.
+std::map<std::string, uint64_t> Files(CFileNode* node, const std::string& prefix = "") {
+  std::map<std::string, uint64_t> out;
+  for (CFileNode* c = node->GetFirstChild(); c; c = c->GetNextSibling()) {
+    std::string path = prefix + WideToUtf8(c->GetName());
+    if (c->IsFolder()) {
+      auto below = Files(c, path + "/");
+      out.insert(below.begin(), below.end());
+    } else {
+      out[path] = c->GetRecord()->GetSize();
+    }
+  }
+  return out;
+}
+
+std::vector<std::wstring> ChildNames(CFileNode* node) {
+  std::vector<std::wstring> out;
+  for (CFileNode* c = node->GetFirstChild(); c; c = c->GetNextSibling()) out.push_back(c->GetName());
+  return out;
+}
+
+}  // namespace
+
+TEST(ScanRoad, CardWithoutFileSystemHoldsOnlyRawFiles) {
+  QM_FIXTURE(image, "scan_raw_only");
+  AnalyserList analysers;
+  CreateAnalysers({GetFileTypeTable().CodeFromExtension(L"JPG"), GetFileTypeTable().CodeFromExtension(L"PNG")}, analysers);
+  if (analysers.size() < 2) GTEST_SKIP() << "no JPEG or PNG analyser in this build yet";
+  const fs::path dir = qmtest::FixtureDir(image);
+  CDiskDev device(image);
+  ASSERT_GT(device.GetSectorCount(), 0u);
+  ScanReport report;
+  std::unique_ptr<CFileSystemNode> root(BuildRootFileNode(&device, nullptr, {}, ScanProgress{}, &report));
+  ASSERT_TRUE(root);
+  EXPECT_FALSE(report.cancelled);
+  EXPECT_STREQ(root->GetName(), L"Root");
+  ASSERT_EQ(ChildNames(root.get()), std::vector<std::wstring>{L"Raw Files"});
+  CFileSystemNode* raw = static_cast<CFileSystemNode*>(root->GetFirstChild());
+  EXPECT_EQ(raw->GetFileSystemType(), 6);
+
+  // Every carved file comes back with its bytes; they are named in the
+  // order of their sectors.
+  auto files = Files(raw);
+  ASSERT_EQ(files.size(), 4u) << ::testing::PrintToString(files);
+  EXPECT_EQ(root->Statistics().files, 4u);
+  root->SetCheckState(root.get(), false, CHECK_FULL);
+  qmtest::TempDir target;
+  RecoveryJob job;
+  job.device = &device;
+  ASSERT_EQ(RecoverCheckedTree(job, raw, target.str()), 1);
+  std::multiset<std::vector<uint8_t>> written, originals;
+  for (auto& e : fs::recursive_directory_iterator(job.createdFolder)) {
+    if (e.is_regular_file()) written.insert(qmtest::ReadFileBytes(e.path().string()));
+  }
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.png"}) {
+    originals.insert(qmtest::ReadFileBytes((dir / "orig" / name).string()));
+  }
+  EXPECT_TRUE(written == originals);
+
+  // Ticking one photo counts it once at the root; unticking "Root" clears
+  // every counter again.
+  root->SetCheckState(root.get(), false, CHECK_NONE);
+  CFileNode* photo = raw->GetFirstChild();
+  while (photo && photo->IsFolder()) photo = photo->GetFirstChild();
+  ASSERT_TRUE(photo);
+  root->SetCheckState(photo, false, 3);
+  EXPECT_EQ(raw->Statistics().checkedFiles, 1u);
+  EXPECT_EQ(raw->Statistics().checkedBytes, photo->GetRecord()->GetSize());
+  EXPECT_EQ(root->GetRecord()->GetCheckState(), CHECK_PARTIAL);
+  root->SetCheckState(root.get(), false, CHECK_NONE);
+  EXPECT_EQ(raw->Statistics().checkedFiles, 0u);
+  EXPECT_EQ(root->Statistics().checkedFiles, 0u);
+  EXPECT_EQ(photo->GetRecord()->GetCheckState(), CHECK_NONE);
+}
+
+TEST(ScanRoad, PartitionsAreChosenByTypeStartAndSize) {
+  auto found = [](int type, uint64_t boot, uint64_t count) {
+    auto p = std::make_unique<CSearchedPartitionInfo>();
+    p->fileSystemType = type;
+    p->bootSector = boot;
+    p->sectorCount = count;
+    return p;
+  };
+  // Ranked best first.
+  std::vector<std::unique_ptr<CSearchedPartitionInfo>> parts;
+  parts.push_back(found(2, 2048, 100000 - 100));  // 0: 100 shorter than its entry
+  parts.push_back(found(2, 2048, 100000));        // 1: exact
+  parts.push_back(found(1, 2048, 100000));        // 2: other file system
+  parts.push_back(found(2, 200000, 50000 - 129)); // 3: 129 shorter
+  parts.push_back(found(3, 300000, 50000 + 128)); // 4: 128 longer
+  parts.push_back(found(2, 4096, 100000));        // 5: found elsewhere
+  parts.push_back(found(2, 0, 65536 + 50));       // 6: at sector 0
+  std::vector<CSearchedPartitionInfo*> ranked;
+  for (auto& p : parts) ranked.push_back(p.get());
+  std::vector<PartitionEntry> entries = {{2, 2048, 100000}, {2, 200000, 50000}, {3, 300000, 50000}};
+
+  struct NullDevice : IStorageDev {
+    explicit NullDevice(uint64_t n) : n(n) {}
+    bool ReadSectors(void*, uint64_t, uint64_t) override { return false; }
+    uint64_t GetSectorCount() override { return n; }
+    int GetDeviceType() override { return DEVICE_DISK; }
+    uint64_t n;
+  } disk(400000);
+  auto chosen = ChoosePartitions(ranked, &disk, nullptr, entries);
+  EXPECT_EQ(chosen, (std::vector<CSearchedPartitionInfo*>{ranked[0], ranked[1], ranked[4]}));
+
+  // A partition or volume: the best of the chosen type at sector 0 with
+  // the device's size, and only that one.
+  CPartitionDevice window(&disk, 0, 65536);
+  PartitionEntry fat32{2, 0, 65536};
+  EXPECT_EQ(ChoosePartitions(ranked, &window, &fat32, {}), std::vector<CSearchedPartitionInfo*>{ranked[6]});
+  PartitionEntry ntfs{3, 0, 65536};
+  EXPECT_TRUE(ChoosePartitions(ranked, &window, &ntfs, {}).empty());
+  EXPECT_EQ(ChoosePartitions(ranked, &window, nullptr, {}), std::vector<CSearchedPartitionInfo*>{ranked[6]});
+}
+
+TEST(ScanRoad, ZeroSizeFilesArePrunedAndFoldersStay) {
+  std::unique_ptr<CFileSystemNode> root(FileSystemRoot(L"Root", 0, 0, 7));
+  CFileNode* folder = Folder(root.get(), L"DCIM");
+  File(folder, L"empty-deleted.jpg", 0, nullptr)->GetRecord();
+  File(folder, L"kept.jpg", 10, nullptr);
+  CFileNode* emptyOnly = Folder(root.get(), L"EMPTY");
+  File(emptyOnly, L"zero.txt", 0, nullptr);
+  File(root.get(), L"zero-at-top.txt", 0, nullptr);
+  PruneZeroSizeFiles(root.get());
+  EXPECT_EQ(ChildNames(root.get()), (std::vector<std::wstring>{L"DCIM", L"EMPTY"}));
+  EXPECT_EQ(ChildNames(folder), std::vector<std::wstring>{L"kept.jpg"});
+  EXPECT_TRUE(ChildNames(emptyOnly).empty());
+}
+
+TEST(ScanRoad, DeletedFat32FileGetsCopiesWhereItsTypeWasCarved) {
+  CSearchedPartitionInfo partition;
+  partition.fileSystemType = 2;
+  partition.sectorsPerCluster = 8;
+  partition.unitBaseSector = 0x1004;
+  partition.bootSector = 0;
+  partition.sectorCount = 0x100000;
+  CRawFileSet carved;
+  auto add = [&](uint64_t sector, int32_t type) {
+    auto info = std::make_unique<CRawFileInfo>();
+    info->startSector = sector;
+    info->fileType = type;
+    carved.Insert(std::move(info));
+  };
+  const int32_t jpeg = GetFileTypeTable().CodeFromExtension(L"JPG");
+  add(0x31234, jpeg);  // the same low 16 bits as a.jpg's expected start
+  add(0x51234, jpeg);
+  add(0x41234, jpeg + 1);  // another type
+  add(0x11004, jpeg);      // where here.jpg starts: the entry is confirmed
+  add(0x21004, jpeg);      // so this one is no copy of it
+
+  std::unique_ptr<CFileSystemNode> fat(FileSystemRoot(L"1 FAT32", 0x1004, 8, 2));
+  // a.jpg: deleted, expected at 0x1004 + 8 * 0x46 = 0x1234.
+  auto runs = std::make_unique<CFATDataRunList>();
+  runs->AddRun(0x46, 2);
+  CFileNode* a = File(fat.get(), L"a.jpg", 5000, std::move(runs));
+  static_cast<CCommonFileProperties*>(a->GetRecord())->SetState(STATE_DELETED);
+  auto liveRuns = std::make_unique<CFATDataRunList>();
+  liveRuns->AddRun(0x46, 2);
+  File(fat.get(), L"live.jpg", 5000, std::move(liveRuns));  // not deleted: no copies
+  auto confirmedRuns = std::make_unique<CFATDataRunList>();
+  confirmedRuns->AddRun(0x2000, 1);
+  CFileNode* confirmed = File(fat.get(), L"here.jpg", 100, std::move(confirmedRuns));
+  static_cast<CCommonFileProperties*>(confirmed->GetRecord())->SetState(STATE_DELETED);
+
+  EXPECT_EQ(AddAlternativeCopies(fat.get(), partition, carved), 2);
+  EXPECT_EQ(ChildNames(fat.get()),
+            (std::vector<std::wstring>{L"a.jpg", L"a#2.jpg", L"a#2.jpg", L"live.jpg", L"here.jpg"}));
+  const DataRun& copy = a->GetNextSibling()->GetRecord()->GetDataRunList()->Runs().front();
+  EXPECT_EQ(copy.start, (0x31234u - 0x1004u) / 8);
+  EXPECT_EQ(copy.count, 2u);  // ceil(5000 / 4096)
+  EXPECT_EQ(a->GetNextSibling()->GetRecord()->GetSize(), 5000u);
+}
