@@ -4,6 +4,8 @@
 #   home.png  the home page with a USB card reader's card and an SD card
 #   scan.png  the scan panel in the middle of a scan of the card
 #   tree.png  the tree panel
+#   save-path.png, saving.png, result.png  the saving dialogs over the card
+#             (driver $QM_SAVE_SCREENSHOT_DRIVER, else qm_ui_save_screenshots)
 # The driver is $QM_SCREENSHOT_DRIVER, else build/default/tests/ui/qm_ui_screenshots.
 # Exit 77 when Xvfb or the fixture tools are missing.
 set -euo pipefail
@@ -59,3 +61,5 @@ disk mmcblk0 "$mmc" 179:0 81920 0
 printf '40 21 8:17 / /media/user/CARD rw,nosuid,nodev,relatime - vfat /dev/sdb1 rw\n' > "$machine/mountinfo"
 
 xvfb-run -a -s "-screen 0 1280x900x24" "$driver" "$machine" "$out"
+save_driver="${QM_SAVE_SCREENSHOT_DRIVER:-$source_dir/build/default/tests/ui/qm_ui_save_screenshots}"
+xvfb-run -a -s "-screen 0 1280x900x24" "$save_driver" "$machine" "$out"
