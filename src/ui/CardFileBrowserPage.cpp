@@ -17,15 +17,13 @@ constexpr int kTextTitle = 2001;
 constexpr int kTextFilesFound = 2024;
 constexpr int kTextFileSystems = 2025;
 
-// Files and bytes under node, counted from the file-system roots' totals.
-void Count(const CFileNode* node, uint64_t* files, uint64_t* bytes, QStringList* names) {
-  for (const CFileNode* child = node->GetFirstChild(); child; child = child->GetNextSibling()) {
-    if (!child->IsFileSystemRoot()) continue;
-    const TreeStatistics& s = static_cast<const CFileSystemNode*>(child)->Statistics();
-    *files += s.files;
-    *bytes += s.bytes;
-    names->append(QString::fromWCharArray(child->GetName()));
+// The names of the file-system roots under root.
+QStringList RootNames(const CFileNode* root) {
+  QStringList names;
+  for (const CFileNode* child = root->GetFirstChild(); child; child = child->GetNextSibling()) {
+    if (child->IsFileSystemRoot()) names.append(QString::fromWCharArray(child->GetName()));
   }
+  return names;
 }
 
 }  // namespace
@@ -43,12 +41,10 @@ CCardFileBrowserPage::CCardFileBrowserPage(CDRMainFrame* frame, CWizardBtnGroup*
 }
 
 QString CCardFileBrowserPage::SummaryText() const {
-  uint64_t files = 0;
-  uint64_t bytes = 0;
-  QStringList names;
-  Count(Root(), &files, &bytes, &names);
-  return UiText(kTextFilesFound).arg(files).arg(SizeText(bytes)) + QLatin1Char('\n') +
-         UiText(kTextFileSystems).arg(names.join(QStringLiteral(", ")));
+  // The top root's totals cover the whole tree.
+  const TreeStatistics& s = Root()->Statistics();
+  return UiText(kTextFilesFound).arg(s.files).arg(SizeText(s.bytes)) + QLatin1Char('\n') +
+         UiText(kTextFileSystems).arg(RootNames(Root()).join(QStringLiteral(", ")));
 }
 
 void CCardFileBrowserPage::LayoutPage(int width, int height) {
