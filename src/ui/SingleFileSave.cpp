@@ -8,6 +8,7 @@
 
 #include "app/Log.h"
 #include "fs/FileNode.h"
+#include "ui/DRMainFrame.h"
 #include "ui/IsTargetOnSource.h"
 #include "ui/RBClickRecoverFileDlg.h"
 #include "ui/UiText.h"
@@ -49,8 +50,16 @@ bool SaveSingleFile(QWidget* parent, const SaveSource& source, CFileNode* node, 
     return false;
   }
 
-  CRBClickRecoverFileDlg dialog(parent, source.device, node, path);
-  if (!dialog.RunSave()) {
+  bool written;
+  {
+    // The main window takes no input and stays open meanwhile.
+    auto* frame = qobject_cast<CDRMainFrame*>(parent);
+    CRBClickRecoverFileDlg dialog(parent, source.device, node, path);
+    if (frame) frame->BeginProgress(&dialog);
+    written = dialog.RunSave();
+    if (frame) frame->EndProgress(&dialog);
+  }
+  if (!written) {
     // A part of a file is worse than none: it looks recovered.
     MakeNormal(path);
     QFile::remove(path);

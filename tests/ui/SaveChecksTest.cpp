@@ -1,8 +1,6 @@
 // The checks of a save target, in the order the user meets them: the path
 // test with its codes, the source disk (asks, No refuses), encrypted files
 // outside NTFS, files too large for FAT, and free space.
-#include <sys/statvfs.h>
-
 #include <QTest>
 #include <filesystem>
 
@@ -78,11 +76,16 @@ private slots:
   }
 
   void aReadOnlyVolumeIsNotWritable() {
-    // /proc/sys is mounted read-only inside containers; elsewhere it is not.
-    const QString folder = QStringLiteral("/proc/sys");
-    struct statvfs info {};
-    if (statvfs("/proc/sys", &info) != 0 || !(info.f_flag & ST_RDONLY)) QSKIP("no read-only mount to try");
-    QCOMPARE(CheckSavePath(folder), int(SAVE_PATH_NOT_WRITABLE));
+    qmtest::TempDir dir;
+    const std::string point = dir.str();
+    if (qmtest::RunCommand("mount -t tmpfs -o ro,size=64k qm_readonly '" + point + "' 2>/dev/null") != 0) {
+      QSKIP("a read-only tmpfs cannot be mounted here");
+    }
+    struct Unmount {
+      std::string point;
+      ~Unmount() { qmtest::RunCommand("umount '" + point + "'"); }
+    } unmount{point};
+    QCOMPARE(CheckSavePath(QString::fromStdString(point)), int(SAVE_PATH_NOT_WRITABLE));
   }
 
   void refusalsComeInOrderWithTheirMessages() {
@@ -128,12 +131,13 @@ private slots:
     source.devices = &devices;
     source.queryVolume = Volume("ext4", 1ull << 40);
 
-    uitest::MessageBoxAnswerer no(QMessageBox::No);
-    QVERIFY(!CheckSaveTarget(nullptr, source, tree.root.get(), temp));
-    QCOMPARE(no.Texts(), QStringList{UiText(328)});
-    QCOMPARE(no.Defaults().value(0), QMessageBox::No);
-    QVERIFY(FolderIsEmpty(dir.str()));
-
+    {
+      uitest::MessageBoxAnswerer no(QMessageBox::No);
+      QVERIFY(!CheckSaveTarget(nullptr, source, tree.root.get(), temp));
+      QCOMPARE(no.Texts(), QStringList{UiText(328)});
+      QCOMPARE(no.Defaults().value(0), QMessageBox::No);
+      QVERIFY(FolderIsEmpty(dir.str()));
+    }
     uitest::MessageBoxAnswerer yes(QMessageBox::Yes);
     QVERIFY(CheckSaveTarget(nullptr, source, tree.root.get(), temp));
     QCOMPARE(yes.Texts(), QStringList{UiText(328)});

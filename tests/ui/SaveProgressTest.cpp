@@ -54,7 +54,7 @@ private slots:
     QTest::newRow("1 GiB in MiB") << kGiB << 1024 << 3 * kMiB + 5 << 3;
     QTest::newRow("3 GiB") << 3 * kGiB << 3072 << 3 * kGiB << 3072;
     QTest::newRow("more saved than ticked") << 10 * kMiB << 10485760 << 11 * kMiB << 10485760;
-    QTest::newRow("2 TiB fits") << (2ull << 40) << 2097152 << (1ull << 40) << 1048576;
+    QTest::newRow("2 TiB fits") << uint64_t{2ull << 40} << 2097152 << uint64_t{1ull << 40} << 1048576;
   }
 
   void progressRange() {
@@ -130,11 +130,13 @@ private slots:
   void theCancelQuestionNoGoesOn() {
     savetest::Tree tree;
     CRecoveringDlg dialog(nullptr, tree.root.get(), nullptr, QStringLiteral("/tmp"));
-    uitest::MessageBoxAnswerer no(QMessageBox::No);
-    dialog.CancelButton()->click();
-    QCOMPARE(no.Texts(), QStringList{UiText(323)});
-    QVERIFY(!dialog.CancelRequested());
-    QCOMPARE(dialog.Poll(), 0);
+    {
+      uitest::MessageBoxAnswerer no(QMessageBox::No);
+      dialog.CancelButton()->click();
+      QCOMPARE(no.Texts(), QStringList{UiText(323)});
+      QVERIFY(!dialog.CancelRequested());
+      QCOMPARE(dialog.Poll(), 0);
+    }
     uitest::MessageBoxAnswerer yes(QMessageBox::Yes);
     dialog.CancelButton()->click();
     QVERIFY(dialog.CancelRequested());

@@ -1,6 +1,7 @@
 // The saving roads over a scanned camera card: Recover writes every ticked
 // file under the chosen folder and the result dialog counts them; the
 // one-file road writes one file, and leaves none when it is aborted.
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <filesystem>
