@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QUrl>
+#include <algorithm>
 
 #include "ui/SavingTexts.h"
 #include "ui/SizeText.h"
@@ -38,7 +39,6 @@ CSaveCompleteDlg::CSaveCompleteDlg(QWidget* parent, const QString& folder, int f
       titleFont_(TahomaFont(14, QFont::Bold)) {
   setWindowTitle(UiText(kTextCaption));
   setModal(true);
-  setFixedSize(372, 232);
 
   link_ = new QLabel(this);
   link_->setFont(textFont_);
@@ -55,6 +55,7 @@ CSaveCompleteDlg::CSaveCompleteDlg(QWidget* parent, const QString& folder, int f
   open_->setFocus();
   connect(open_, &QPushButton::clicked, this, [this] { OpenFolder(); });
   connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+  setFixedSize(400, 232);
 }
 
 QString CSaveCompleteDlg::ShortLinkText(const QString& folder) {
@@ -75,9 +76,14 @@ QStringList CSaveCompleteDlg::Lines() const {
 }
 
 QRect CSaveCompleteDlg::Block() const {
-  // Centred in what the buttons leave of the client area.
+  // Centred in what the buttons leave of the client area, moved left as far
+  // as the longest line needs (fonts other than Tahoma run wider).
+  const QFontMetrics metrics(textFont_);
+  int widest = metrics.horizontalAdvance(UiText(kTextSavedIn)) + link_->sizeHint().width();
+  for (const QString& line : Lines()) widest = std::max(widest, metrics.horizontalAdvance(line));
+  const int left = std::max(kMargin, std::min((width() - kBlockWidth) / 2, width() - kMargin - widest));
   const int usable = height() - kButtonHeight - 2 * kMargin;
-  return QRect((width() - kBlockWidth) / 2, std::max(0, (usable - kBlockHeight) / 2), kBlockWidth, kBlockHeight);
+  return QRect(left, std::max(0, (usable - kBlockHeight) / 2), kBlockWidth, kBlockHeight);
 }
 
 void CSaveCompleteDlg::resizeEvent(QResizeEvent*) {
