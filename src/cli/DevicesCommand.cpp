@@ -1,8 +1,11 @@
 #include <cstdio>
 
 #include "cli/Commands.h"
+#include "cli/DeviceCatalog.h"
 
 int RunDevices(const CliOptions&) {
-  std::fprintf(stderr, "quillmark-recover: the device list is not available in this build\n");
-  return EXIT_DEVICE_OR_TARGET;
+  DeviceCatalog catalog;
+  catalog.Load();
+  catalog.Print(stdout);
+  return catalog.Count() == 0 ? EXIT_NOTHING_FOUND : EXIT_DONE;
 }

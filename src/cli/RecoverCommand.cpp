@@ -27,7 +27,7 @@ int RunRecover(const CliOptions& options) {
     return code;
   }
   CFileSystemNode* root = scanned.root.get();
-  std::printf("Scanned %s: %s in %.1f s\n", scanned.path.c_str(),
+  std::printf("Scanned %s: %s in %.1f s\n", scanned.name.c_str(),
               SizeText(scanned.device->GetSectorCount() * 512).c_str(), scanned.seconds);
   PrintSummary(stdout, SummariseTree(root));
 

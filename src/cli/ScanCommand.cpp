@@ -18,7 +18,7 @@ int RunScan(const CliOptions& options) {
     std::fprintf(stderr, "quillmark-recover: %s\n", error.c_str());
     return code;
   }
-  std::printf("Scanned %s: %s in %.1f s\n", scanned.path.c_str(),
+  std::printf("Scanned %s: %s in %.1f s\n", scanned.name.c_str(),
               SizeText(scanned.device->GetSectorCount() * 512).c_str(), scanned.seconds);
   PrintPartitions(stdout, scanned.report);
   const auto summaries = SummariseTree(scanned.root.get());

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/DeviceCatalog.h"
 #include "fs/FileNode.h"
 #include "fs/ScanStatistics.h"
 #include "scan/BuildRootFileNode.h"
@@ -14,6 +15,8 @@ class ProgressLine;
 
 struct ScannedSource {
   std::string path;  // the device node or image, for messages and target checks
+  std::string name;  // what is shown: the path, or "2 (FAT32 on /dev/sdb)"
+  DeviceCatalog catalog;  // holds the device when the source was a number
   std::unique_ptr<CDiskDev> disk;
   IStorageDev* device = nullptr;
   std::unique_ptr<CFileSystemNode> root;
@@ -22,8 +25,9 @@ struct ScannedSource {
   double seconds = 0;
 };
 
-// Opens source (a device node or an image file, read-only), takes the
-// partitions from its own table, and scans it with progress on line.
+// Opens source (a number from the device list, a device node or an image
+// file; read-only), takes the partitions from the device list or from its
+// own table, and scans it with progress on line.
 // Returns an exit code; on EXIT_DEVICE_OR_TARGET *error says why.
 int ScanSource(const std::string& source, ProgressLine& line, ScannedSource* out, std::string* error);
 

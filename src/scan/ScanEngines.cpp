@@ -1,9 +1,14 @@
 #include "scan/ScanEngines.h"
 
 #include "fs/ScanOptions.h"
+#include "fs/fat/FATSearchController.h"
 #include "raw/RAWSearchController.h"
 
 void CreateScanEngines(EngineList& engines) {
   const ScanOptions& options = GetScanOptions();
+  if (!options.rawFilesOnly) {
+    engines.push_back(std::make_unique<CFATSearchController>());
+    engines.push_back(NewNtfsEngine());
+  }
   if (options.recoverRawFiles) engines.push_back(std::make_unique<CRAWSearchController>());
 }

@@ -13,6 +13,7 @@
 #include "HandTree.h"
 #include "TestSupport.h"
 #include "fs/FileTime.h"
+#include "fs/ntfs/NTFSFileProperties.h"
 #include "scan/FileRecoverCallback.h"
 #include "scan/Lznt1Decoder.h"
 #include "scan/OutputSink.h"
@@ -331,31 +332,45 @@ TEST(RecoveryWriter, ReadFileToMemoryUsesTheSameDataPath) {
   EXPECT_FALSE(ReadFileToMemory(job, huge, &bytes));
 }
 
-TEST(RecoveryWriter, NtfsCompressedFilesDecompressOnFourKiBClustersOnly) {
+TEST(RecoveryWriter, NtfsResidentAndCompressedFiles) {
   QM_FIXTURE(image, "scan_writer_ntfs");
   const fs::path dir = qmtest::FixtureDir(image);
   std::vector<LayoutFile> files = ReadLayout((dir / "layout.txt").string(), nullptr);
   CDiskDev device(image);
   ASSERT_GT(device.GetSectorCount(), 0u);
+  // Compressed files decompress exactly on 4 KiB clusters and are refused
+  // on 8 KiB ones; the resident file comes from its FILE record either way.
   for (int sectorsPerUnit : {8, 16}) {
     SCOPED_TRACE(sectorsPerUnit);
     std::unique_ptr<CFileSystemNode> root(FileSystemRoot(L"2 NTFS", 0, sectorsPerUnit, 3));
-    int compressed = 0;
+    int compressed = 0, resident = 0;
     for (const LayoutFile& f : files) {
-      if (f.runs == "resident") continue;
-      File(root.get(), Wide(fs::path(f.path).filename().string()), f.size, NtfsRuns(f.runs),
-           ATTR_ARCHIVE | ATTR_COMPRESSED);
-      ++compressed;
+      auto r = std::make_unique<CNTFSFileProperties>();
+      r->SetName(Wide(fs::path(f.path).filename().string()));
+      r->SetSize(f.size);
+      r->SetCheckState(CHECK_FULL);
+      if (f.runs.rfind("resident@", 0) == 0) {
+        const uint64_t sector = std::stoull(f.runs.substr(9));
+        r->SetRecordSector(sector);
+        r->SetAttributes(ATTR_ARCHIVE);
+        r->SetDataRunList(std::make_unique<CResidentNTFSDataRunList>(sector, 0));
+        ++resident;
+      } else {
+        r->SetAttributes(ATTR_ARCHIVE | ATTR_COMPRESSED);
+        r->SetDataRunList(NtfsRuns(f.runs));
+        ++compressed;
+      }
+      root->AppendChild(new CFileNode(std::move(r)));
     }
     ASSERT_EQ(compressed, 3);
+    ASSERT_EQ(resident, 1);
     qmtest::TempDir target;
     RecoveryJob job;
     job.device = &device;
     ASSERT_EQ(RecoverCheckedTree(job, root.get(), target.str()), 1);
     for (const LayoutFile& f : files) {
-      if (f.runs == "resident") continue;
       const fs::path out = fs::path(job.createdFolder) / fs::path(f.path).filename();
-      if (sectorsPerUnit == 8) {
+      if (sectorsPerUnit == 8 || f.runs.rfind("resident@", 0) == 0) {
         EXPECT_EQ(qmtest::ReadFileBytes(out.string()), qmtest::ReadFileBytes((dir / "orig" / f.path).string()))
             << f.path;
       } else {
