@@ -16,6 +16,7 @@
 #include "ui/DRRecModeController.h"
 #include "ui/DeviceRowListModel.h"
 #include "ui/DiskListCtrl.h"
+#include "ui/FileListModel.h"
 #include "ui/IntelligentSearchingDialog.h"
 #include "ui/ScanProgressSession.h"
 #include "ui/UiText.h"
@@ -74,8 +75,7 @@ private slots:
     QCOMPARE(frame.Controller()->PageCount(), 2);
     QVERIFY(!page->isVisible());
     QVERIFY(browser->Root()->GetFirstChild());
-    QVERIFY2(browser->SummaryText().startsWith(QStringLiteral("Files found: ")), qPrintable(browser->SummaryText()));
-    QVERIFY(!browser->SummaryText().startsWith(QStringLiteral("Files found: 0 ")));
+    QVERIFY(browser->ListModel(0) && browser->ListModel(0)->GetCount() > 0);
     QCOMPARE(browser->Partition(), card);
     // The panels are gone and the window takes input again.
     QVERIFY(!frame.findChild<CProgressPanel*>());
