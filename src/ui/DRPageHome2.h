@@ -12,6 +12,7 @@ class CDRPageHome2 : public CDRPage {
 
 public:
   using CDRPage::CDRPage;
+  ~CDRPageHome2() override;
 
   // A scan of device (and the chosen partition, null for a whole disk) has
   // built root; the page takes it over.

@@ -29,10 +29,14 @@ QString MoreMenuLink(int item) {
 
 void RunMoreMenu(QWidget* button) {
   QMenu menu(button);
-  for (int item = 1; item <= 4; ++item) menu.addAction(UiText(kTextMenuFirst + item - 1))->setData(item);
+  for (int item = 1; item <= 4; ++item) {
+    // Triggered, not exec's answer: the answer misses actions triggered
+    // other than by the pointer or the keyboard (accessibility tools).
+    QObject::connect(menu.addAction(UiText(kTextMenuFirst + item - 1)), &QAction::triggered,
+                     [item] { OpenLink(MoreMenuLink(item)); });
+  }
   const QPoint corner = button->mapToGlobal(QPoint(button->width(), button->height()));
-  const QAction* chosen = menu.exec(corner - QPoint(menu.sizeHint().width(), 0));
-  if (chosen) OpenLink(MoreMenuLink(chosen->data().toInt()));
+  menu.exec(corner - QPoint(menu.sizeHint().width(), 0));
 }
 
 void OpenReviewLink() { OpenLink(QString::fromStdWString(GetConfig().ReviewsPageUrl())); }

@@ -164,8 +164,9 @@ private slots:
     QM_UI_FIXTURE(fixture, "part_sysfs");
     page->ToggleLocalDrives();
     std::filesystem::remove_all(machine.path() / "tree");
-    std::filesystem::copy(qmtest::FixtureDir(fixture) / "tree", machine.path() / "tree",
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks);
+    // The card "arrives": the machine's tree becomes the fixture's (a link:
+    // its disk images are large sparse files).
+    std::filesystem::create_directory_symlink(qmtest::FixtureDir(fixture) / "tree", machine.path() / "tree");
     page->HeadBar()->Buttons()->Button(49157)->click();
     QVERIFY(page->LocalDrivesShown());
     QCOMPARE(page->Model()->GetCount(), 12);
@@ -199,7 +200,8 @@ private slots:
     QVERIFY(page->OpenDiskImage(QString::fromStdString(image)));
     page->RebuildList();
     page->ToggleLocalDrives();
-    QCOMPARE(Drives(*page), (QStringList{"ui_card.img", "CARD(*, FAT32)"}));
+    // The disk row reads product and bus text, like any disk.
+    QCOMPARE(Drives(*page), (QStringList{"ui_card.img Disk image", "CARD(*, FAT32)"}));
     QCOMPARE(page->Model()->GetText(0, DEVICE_COLUMN_INFO), QStringLiteral("Disk image"));
 
     uitest::MessageBoxAnswerer answers;

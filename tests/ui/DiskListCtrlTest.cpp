@@ -15,14 +15,19 @@
 namespace {
 
 struct Row {
+  Row(QString name, uint64_t size = 0, bool group = false, bool folder = false, int check = 0, int number = -1,
+      int64_t time = 0, int custom = 0, QString options = {})
+      : name(std::move(name)), size(size), group(group), folder(folder), check(check), number(number), time(time),
+        custom(custom), options(std::move(options)) {}
+
   QString name;
-  uint64_t size = 0;
-  bool group = false;
-  bool folder = false;
-  int check = 0;
-  int number = -1;
-  int64_t time = 0;
-  int custom = 0;
+  uint64_t size;
+  bool group;
+  bool folder;
+  int check;
+  int number;
+  int64_t time;
+  int custom;
   QString options;
 };
 
@@ -257,6 +262,8 @@ private slots:
     QVERIFY(!menu.actions()[2]->isChecked());
 
     // The sideways range follows the shown columns.
+    list->resize(500, 300);
+    uitest::Settle();
     const int shown = 150 + 90 + 150 + 60 + 160 + 120;
     QCOMPARE(list->horizontalScrollBar()->maximum(), shown - list->viewport()->width());
     list->Header()->resizeSection(1, 5);
