@@ -24,6 +24,7 @@
 #include "ui/TabCtrlMini.h"
 #include "ui/ThumbThreadCache.h"
 #include "ui/UiText.h"
+#include "ui/WizardBtnGroup.h"
 
 #include <QLineEdit>
 
@@ -104,15 +105,15 @@ private slots:
     QCOMPARE(tree->currentItem(), top);
     QCOMPARE(CStateTreeCtrl::NodeOf(top), card_);
     QCOMPARE(page_->ActiveTree(), tree);
-    // Folders only in the tree.
-    QCOMPARE(top->childCount(), 3);
+    // Folders only in the tree: the card's three and its carved files.
+    QCOMPARE(top->childCount(), 4);
 
     const FileListModel* model = page_->ListModel(0);
     QVERIFY(Contains(Names(model), L"README"));
     const std::vector<int>& order = page_->List(0)->DisplayOrder();
     QStringList shown;
     for (int row : order) shown << QString::fromWCharArray(model->GetNode(row)->GetName());
-    QCOMPARE(shown.mid(0, 3), (QStringList{"DCIM", "Docs", "Holiday"}));
+    QCOMPARE(shown.mid(0, 4), (QStringList{"DCIM", "Docs", "Holiday", "Raw Files"}));
     QVERIFY(shown.contains(QStringLiteral("README")));
     // A folder's size and count come from its whole subtree.
     const int dcim = model->RowOf(Find(card_, L"DCIM"));
@@ -166,10 +167,10 @@ private slots:
 
     types->setCurrentItem(types->topLevelItem(0));
     std::vector<std::wstring> names = Names(page_->ListModel(0));
-    for (const wchar_t* name : {L"IMG_0001.JPG", L"IMG_0002.JPG", L"IMG_0004.JPG", L"small.png", L"photo.JPEG"}) {
+    for (const wchar_t* name : {L"IMG_0001.JPG", L"IMG_0002.JPG", L"IMG_0004.JPG", L"SMALL.PNG", L"photo.JPEG"}) {
       QVERIFY2(Contains(names, name), qPrintable(QString::fromWCharArray(name)));
     }
-    for (const wchar_t* name : {L"README", L"notes.txt", L"report.doc"}) QVERIFY(!Contains(names, name));
+    for (const wchar_t* name : {L"README", L"NOTES.TXT", L"REPORT.DOC"}) QVERIFY(!Contains(names, name));
     QVERIFY(page_->PathTree()->selectedItems().isEmpty());
     QCOMPARE(page_->ActiveTree(), types);
 
@@ -182,12 +183,12 @@ private slots:
     QVERIFY(jpeg);
     types->setCurrentItem(jpeg);
     names = Names(page_->ListModel(0));
-    QVERIFY(Contains(names, L"photo.JPEG") && Contains(names, L"IMG_0001.JPG") && !Contains(names, L"small.png"));
+    QVERIFY(Contains(names, L"photo.JPEG") && Contains(names, L"IMG_0001.JPG") && !Contains(names, L"SMALL.PNG"));
 
     // Select-all with the type tree active ticks the rows one by one.
     page_->SelectAll();
     QCOMPARE(int(Find(card_, L"Holiday/photo.JPEG")->GetRecord()->GetCheckState()), int(CHECK_FULL));
-    QCOMPARE(int(Find(card_, L"Holiday/small.png")->GetRecord()->GetCheckState()), int(CHECK_NONE));
+    QCOMPARE(int(Find(card_, L"Holiday/SMALL.PNG")->GetRecord()->GetCheckState()), int(CHECK_NONE));
   }
 
   void recoverWithNothingTickedSays229() {
@@ -264,7 +265,7 @@ private slots:
     page_->OpenItem(6873, page_->ListModel(0)->RowOf(Find(card_, L"Holiday")));
     seen = false;
     OnModal<DRFilePreviewDlg>([&tab](DRFilePreviewDlg* d) { tab = d->Tabs()->currentIndex(); }, &seen);
-    page_->OpenItem(6873, page_->ListModel(0)->RowOf(Find(card_, L"Holiday/notes.txt")));
+    page_->OpenItem(6873, page_->ListModel(0)->RowOf(Find(card_, L"Holiday/NOTES.TXT")));
     QVERIFY(seen);
     QCOMPARE(tab, int(DRFilePreviewDlg::kTextTab));
   }

@@ -22,6 +22,7 @@
 #include "ui/SearchFilePanels.h"
 #include "ui/StateTreeCtrl.h"
 #include "ui/ThumbThreadCache.h"
+#include "ui/WizardBtnGroup.h"
 
 #include <QCheckBox>
 
@@ -63,7 +64,7 @@ int main(int argc, char** argv) {
   }
   CFileNode* card = root->GetFirstChild();
   CFileNode* canon = browsertest::Find(card, L"DCIM/100CANON");
-  CFileNode* notes = browsertest::Find(card, L"Holiday/notes.txt");
+  CFileNode* notes = browsertest::Find(card, L"Holiday/NOTES.TXT");
   CFileNode* photo = browsertest::Find(card, L"DCIM/100CANON/IMG_0001.JPG");
 
   CCardMainFrame frame(QStringLiteral("Quillmark Memory Card Recovery"), nullptr,

@@ -10,6 +10,7 @@
 #include "BrowserTestTree.h"
 #include "UiTestSupport.h"
 #include "fs/FileNode.h"
+#include "scan/SearchCriteria.h"
 #include "ui/SearchFileDlg.h"
 #include "ui/SearchFilePanels.h"
 #include "ui/UiText.h"
