@@ -117,6 +117,7 @@ void CDRFileBrowserPage::AddHeadBarButtons(CHeadBar* headBar) {
   connect(searchButton_, &TextSearchBtn::clicked, this, [this] { OnCommand(browsercmd::kSearch); });
   searchButton_->show();
   HeadBarBtns* strip = headBar->Buttons();
+  strip->installEventFilter(this);
   strip->AddButton(browsercmd::kSelectAll, kImageSelectAll, kImageSelectAllOn,
                    QStringLiteral("Select All") + QLatin1Char('/') + QStringLiteral("Deselect All"));
   HeadBarBtn* thumbs =
@@ -474,10 +475,20 @@ void CDRFileBrowserPage::OnCommand(int id) {
 
 void CDRFileBrowserPage::LayoutPage(int width, int height) {
   tabs_->setGeometry(0, CHeadBar::kHeight, width, height - CHeadBar::kHeight);
-  if (searchButton_ && HeadBar()) {
-    const QRect strip = HeadBar()->Buttons()->geometry();
-    searchButton_->move(strip.left() - TextSearchBtn::kWidth, (CHeadBar::kHeight - TextSearchBtn::kHeight) / 2);
+  PlaceSearchButton();
+}
+
+void CDRFileBrowserPage::PlaceSearchButton() {
+  if (!searchButton_ || !HeadBar()) return;
+  const QRect strip = HeadBar()->Buttons()->geometry();
+  searchButton_->move(strip.left() - TextSearchBtn::kWidth, strip.top() + (strip.height() - TextSearchBtn::kHeight) / 2);
+}
+
+bool CDRFileBrowserPage::eventFilter(QObject* watched, QEvent* event) {
+  if (HeadBar() && watched == HeadBar()->Buttons() && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+    PlaceSearchButton();
   }
+  return CBasePage::eventFilter(watched, event);
 }
 
 bool CDRFileBrowserPage::ListHoldsItems() const { return root_ && root_->GetFirstChild(); }

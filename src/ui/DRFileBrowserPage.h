@@ -102,6 +102,7 @@ public:
 protected:
   void AddHeadBarButtons(CHeadBar* headBar) override;
   void LayoutPage(int width, int height) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   // Whether the page shows any found file.
   bool ListHoldsItems() const;
 
@@ -129,6 +130,8 @@ private:
   void ShowContextMenu(int id, int row);
   // After ticks: statistics, trees, lists and thumbnails.
   void RefreshChecks();
+  // The search button sits just left of the head bar's button strip.
+  void PlaceSearchButton();
 
   CFileSystemNode* root_;
   IStorageDev* device_;

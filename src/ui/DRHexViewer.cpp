@@ -7,7 +7,6 @@
 #include <climits>
 
 #include "ui/AnsiText.h"
-#include "ui/UiStyle.h"
 #include "ui/UiText.h"
 
 namespace {
@@ -17,7 +16,15 @@ const QColor kHeadColour{0x1F, 0x40, 0x8B};
 const QColor kOffsetColour{0x64, 0x64, 0x64};
 const QColor kDataColour{0x32, 0x32, 0x32};
 
-QFont HexFont() { return UiFont(QStringLiteral("Courier New"), 12); }
+// Courier New, or another fixed-pitch face where it is missing: the
+// columns line up only in one.
+QFont HexFont() {
+  QFont font;
+  font.setFamilies({QStringLiteral("Courier New"), QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Monospace")});
+  font.setStyleHint(QFont::Monospace);
+  font.setPixelSize(12);
+  return font;
+}
 
 }  // namespace
 

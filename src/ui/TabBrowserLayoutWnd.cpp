@@ -48,7 +48,7 @@ void TabBrowserLayoutWnd::ShowThumbnails(bool on) {
 }
 
 QRect TabBrowserLayoutWnd::ViewRect() const {
-  const int top = prompt_ && prompt_->isVisible() ? CMsgPromptWnd::kHeight : 0;
+  const int top = prompt_ && !prompt_->isHidden() ? CMsgPromptWnd::kHeight : 0;
   return QRect(kInset, top + kInset, width() - 2 * kInset, height() - top - 2 * kInset - kBottomFree);
 }
 
