@@ -1,13 +1,12 @@
 #!/usr/bin/env bash
-# screenshots.sh OUTDIR: renders the windows of the desktop application
-# under Xvfb over a fixture card into OUTDIR/<name>.png:
+# screenshots.sh OUTDIR [NAME...]: renders the windows of the desktop
+# application under Xvfb over a fixture card into OUTDIR/<name>.png (all
+# shots, or only the NAMEs), for example:
 #   home.png  the home page with a USB card reader's card and an SD card
 #   scan.png  the scan panel in the middle of a scan of the card
 #   tree.png  the tree panel
-#   browser-list.png, browser-thumbs.png, preview-text.png, preview-hex.png,
-#   preview-picture.png, search-date.png  the file browser over the
-#   ui_browser card ($QM_BROWSER_SCREENSHOT_DRIVER, else
-#   build/default/tests/ui/qm_ui_browser_screenshots)
+# A window gets its shot from a file under tests/ui/shots/ (see
+# tests/ui/ScreenshotShot.h); nothing here changes.
 # The driver is $QM_SCREENSHOT_DRIVER, else build/default/tests/ui/qm_ui_screenshots.
 # Exit 77 when Xvfb or the fixture tools are missing.
 set -euo pipefail
@@ -62,13 +61,4 @@ mkfs.fat -F 32 -s 1 -n HOLIDAY -i 5d5d0001 --invariant "$dev/mmcblk0" >/dev/null
 disk mmcblk0 "$mmc" 179:0 81920 0
 printf '40 21 8:17 / /media/user/CARD rw,nosuid,nodev,relatime - vfat /dev/sdb1 rw\n' > "$machine/mountinfo"
 
-xvfb-run -a -s "-screen 0 1280x900x24" "$driver" "$machine" "$out"
-
-browser_driver="${QM_BROWSER_SCREENSHOT_DRIVER:-$source_dir/build/default/tests/ui/qm_ui_browser_screenshots}"
-[ -x "$browser_driver" ] || { echo "no browser screenshot driver at $browser_driver" >&2; exit 1; }
-set +e
-browser_card="$("$source_dir/tests/fixtures/fixture.sh" ui_browser)"
-rc=$?
-set -e
-[ $rc -eq 0 ] || exit $rc
-xvfb-run -a -s "-screen 0 1280x900x24" "$browser_driver" "$browser_card" "$out"
+xvfb-run -a -s "-screen 0 1280x900x24" "$driver" "$machine" "$out" "${@:2}"
