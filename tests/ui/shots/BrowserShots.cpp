@@ -15,6 +15,7 @@
 #include "scan/ReadFileToMemory.h"
 #include "scan/RecoveryJob.h"
 #include "storage/enum/DeviceRecord.h"
+#include "ui/CardMainFrame.h"
 #include "ui/DRFileBrowserPage.h"
 #include "ui/DRFilePreviewDlg.h"
 #include "ui/DiskListCtrl.h"
