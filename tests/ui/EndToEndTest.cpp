@@ -112,7 +112,8 @@ private slots:
     // The card's files lie in its first few megabytes.
     auto* browser = qobject_cast<CCardFileBrowserPage*>(frame.Controller()->TopPage());
     QVERIFY(browser && browser->Root()->GetFirstChild());
-    QVERIFY(!browser->SummaryText().startsWith(QStringLiteral("Files found: 0 ")));
+    browser->Root()->RecomputeStatistics();
+    QVERIFY(browser->Root()->Statistics().files > 0);
   }
 
   // SCAN on the row through the list's button selects the row and scans
