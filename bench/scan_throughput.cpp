@@ -20,6 +20,12 @@
 
 namespace {
 
+double CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
@@ -67,12 +73,15 @@ int main(int argc, char** argv) {
   }
   std::vector<CSearchedPartitionInfo*> found;
   auto start = std::chrono::steady_clock::now();
+  const double cpuBefore = CpuSeconds();
   RunCombinedScan(&device, list, found, nullptr);
   double scanSeconds = Seconds(start);
+  // On a busy machine the processor time tells more than the clock.
+  const double scanCpu = CpuSeconds() - cpuBefore;
   double scan = sectors * 512.0 / 1e6 / scanSeconds;
 
-  std::printf("engines %zu, %.1f MB, %.2f s, %zu partitions, %zu carved files\n", engines.size(),
-              sectors * 512.0 / 1e6, scanSeconds, found.size(), carved.Size());
+  std::printf("engines %zu, %.1f MB, %.2f s (%.2f s of processor time), %zu partitions, %zu carved files\n",
+              engines.size(), sectors * 512.0 / 1e6, scanSeconds, scanCpu, found.size(), carved.Size());
   for (auto* p : found) delete p;
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);

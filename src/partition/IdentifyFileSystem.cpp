@@ -3,6 +3,8 @@
 #include <array>
 
 #include "fs/exfat/IdentifyExfat.h"
+#include "fs/fat/FATBootSector.h"
+#include "fs/fat/FATVolumeLabel.h"
 #include "fs/ntfs/NtfsBootSector.h"
 #include "fs/ntfs/VolumeLabel.h"
 #include "storage/ByteSpan.h"
@@ -20,6 +22,20 @@ bool IdentifyNtfs(FsIdentification* result, IStorageDev* device, uint64_t sector
   result->sectorsPerCluster = info.sectorsPerCluster;
   result->label.clear();
   ReadNtfsVolumeLabel(device, sector, buf.data(), &result->label, FsIdentification::kMaxLabel);
+  return true;
+}
+
+bool IdentifyFat(FsIdentification* result, IStorageDev* device, uint64_t sector) {
+  std::array<uint8_t, 4 * 512> buf{};
+  if (!device->ReadSectors(buf.data(), sector, 4)) return false;
+  const CFATBootSector boot(ByteSpan(buf.data(), 512));
+  if (!boot.IsFat()) return false;
+  result->fileSystemType = boot.GetType();
+  result->sizeSectors = boot.GetTotalSectors();
+  result->sectorsPerCluster = 0;
+  result->label.clear();
+  std::wstring label;
+  if (ReadFatVolumeLabel(device, sector, boot, &label)) result->label = label.substr(0, FsIdentification::kMaxLabel);
   return true;
 }
 
@@ -52,6 +68,6 @@ bool IdentifyBitLocker(FsIdentification* result, IStorageDev* device, uint64_t s
 
 bool IdentifyFileSystem(FsIdentification* result, IStorageDev* device, uint64_t sector) {
   if (!result || !device) return false;
-  return IdentifyNtfs(result, device, sector) || IdentifyExfatVolume(result, device, sector) ||
-         IdentifyBitLocker(result, device, sector);
+  return IdentifyNtfs(result, device, sector) || IdentifyFat(result, device, sector) ||
+         IdentifyExfatVolume(result, device, sector) || IdentifyBitLocker(result, device, sector);
 }

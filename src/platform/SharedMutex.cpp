@@ -57,15 +57,17 @@ bool CSharedMutex::IsOpen() const { return shared_ != nullptr; }
 
 bool CSharedMutex::Lock(int timeoutMs) {
   if (!shared_) return false;
+  // A wall-clock deadline: pthread_mutex_timedlock is the form every tool
+  // (the thread sanitizer among them) understands.
   timespec deadline{};
-  clock_gettime(CLOCK_MONOTONIC, &deadline);
+  clock_gettime(CLOCK_REALTIME, &deadline);
   deadline.tv_sec += timeoutMs / 1000;
   deadline.tv_nsec += static_cast<long>(timeoutMs % 1000) * 1000000L;
   if (deadline.tv_nsec >= 1000000000L) {
     deadline.tv_sec += 1;
     deadline.tv_nsec -= 1000000000L;
   }
-  int rc = pthread_mutex_clocklock(&shared_->mutex, CLOCK_MONOTONIC, &deadline);
+  int rc = pthread_mutex_timedlock(&shared_->mutex, &deadline);
   if (rc == EOWNERDEAD) {
     // The holder died; what it guards is left consistent by its users
     // (counts are updated after the bytes), so carry on.

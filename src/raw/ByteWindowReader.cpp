@@ -5,8 +5,7 @@
 
 #include "storage/IStorageDev.h"
 
-ByteWindowReader::ByteWindowReader(IStorageDev* device, uint64_t startSector)
-    : device_(device), start_(startSector), buffer_(new uint8_t[(kWindowSectors + 1) * kSectorSize]) {}
+ByteWindowReader::ByteWindowReader(IStorageDev* device, uint64_t startSector) : device_(device), start_(startSector) {}
 
 bool ByteWindowReader::Load(uint64_t window) {
   if (window == window_) return valid_ > 0;
@@ -16,18 +15,21 @@ bool ByteWindowReader::Load(uint64_t window) {
   uint64_t first = start_ + window * kWindowSectors;
   uint64_t total = device_->GetSectorCount();
   if (first >= total) return false;
-  // A read running past the end comes back shortened; only the sectors the
-  // device has are valid.
+  // The window and the sector after it, as far as the device goes; the
+  // buffer grows to what was needed so far (a small file near the device's
+  // end, or a walk that fails in the header, never needs the whole window).
   uint64_t available = std::min<uint64_t>(kWindowSectors + 1, total - first);
-  if (device_->ReadSectors(buffer_.get(), first, kWindowSectors + 1)) {
+  if (capacity_ < available * kSectorSize) {
+    buffer_.reset(new uint8_t[available * kSectorSize]);
+    capacity_ = available * kSectorSize;
+  }
+  if (device_->ReadSectors(buffer_.get(), first, available)) {
     valid_ = available * kSectorSize;
     return true;
   }
-  // A device that refuses reads running past its end: read what it has.
-  // (A remainder taken modulo the window would lose the last window of a
-  // device whose length is a whole number of windows.)
+  // The window alone, without the sector after it.
   uint64_t rest = std::min<uint64_t>(total - first, kWindowSectors);
-  if (device_->ReadSectors(buffer_.get(), first, rest)) {
+  if (rest < available && device_->ReadSectors(buffer_.get(), first, rest)) {
     valid_ = rest * kSectorSize;
     return true;
   }

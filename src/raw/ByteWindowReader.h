@@ -50,6 +50,7 @@ private:
   IStorageDev* device_;
   uint64_t start_;
   std::unique_ptr<uint8_t[]> buffer_;
+  uint64_t capacity_ = 0;    // bytes allocated
   uint64_t window_ = ~0ull;  // loaded window index
   uint64_t valid_ = 0;       // bytes read into the buffer
 };

@@ -44,6 +44,11 @@ void OutputSink::Adopt(int fd) {
 
 bool OutputSink::OpenMemory(uint64_t capacity) {
   Close();
+  // Memory reads serve previews and thumbnails; a size read from a damaged
+  // record can be anything, so sizes no preview needs are refused up front
+  // rather than left to the allocator.
+  constexpr uint64_t kMaxMemoryCapacity = 1ull << 30;
+  if (capacity > kMaxMemoryCapacity) return false;
   try {
     buffer_.clear();
     buffer_.reserve(static_cast<size_t>(capacity));

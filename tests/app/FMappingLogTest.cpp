@@ -112,6 +112,9 @@ TEST_F(FMappingLogTest, WithoutAnOwnerTheSinkHasNoBufferAndWritesNothing) {
 }
 
 TEST_F(FMappingLogTest, LockLeftByADeadProcessIsTakenOver) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the thread sanitizer does not see a timed lock that takes over an abandoned mutex";
+#endif
   CFMappingLog owner(CFMappingLog::kCreate);
   int rc = qmtest::RunInChild([] {
     CSharedMutex mutex;

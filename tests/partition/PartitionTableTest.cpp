@@ -75,6 +75,21 @@ TEST(AnalysePartitionTable, CardWithoutTableGivesOneRecordCoveringItsFileSystem)
   EXPECT_EQ(parts[0].label, L"CARD");
 }
 
+TEST(AnalysePartitionTable, Fat32CardWithoutTableGivesOneRecord) {
+  QM_FIXTURE(image, "fat32_small");
+  auto parts = Analyse(image);
+  ASSERT_EQ(parts.size(), 1u);
+  EXPECT_EQ(parts[0].start, 0u);
+  // mkfs.fat leaves the last few sectors of the card out of the volume.
+  std::vector<uint8_t> boot(512);
+  std::ifstream(image, std::ios::binary).read(reinterpret_cast<char*>(boot.data()), 512);
+  const uint32_t totalSectors = boot[32] | boot[33] << 8 | boot[34] << 16 | uint32_t{boot[35]} << 24;
+  EXPECT_LT(totalSectors, 300u * 2048);
+  EXPECT_EQ(parts[0].length, totalSectors);
+  EXPECT_EQ(parts[0].type, FS_FAT32);
+  EXPECT_EQ(parts[0].label, L"CARD");
+}
+
 TEST(AnalysePartitionTable, MbrWithExtendedChainListsPartitionsInTableOrder) {
   QM_FIXTURE(image, "part_mbr");
   auto parts = Analyse(image);
@@ -94,6 +109,8 @@ TEST(AnalysePartitionTable, MbrWithExtendedChainListsPartitionsInTableOrder) {
   EXPECT_EQ(parts[2].type, FS_UNKNOWN);
   EXPECT_EQ(parts[3].start, 92160u);
   EXPECT_EQ(parts[3].length, 4096u);
+  EXPECT_EQ(parts[3].type, FS_FAT12);
+  EXPECT_EQ(parts[3].label, L"LOGICAL");
   EXPECT_EQ(parts[4].start, 98304u);
   EXPECT_EQ(parts[4].length, 4096u);
 }

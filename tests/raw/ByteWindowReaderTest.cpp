@@ -40,7 +40,7 @@ TEST(ByteWindowReader, ReadsFileOffsetsFromTheStartSectorWithOneExtraSectorPastT
 
 TEST(ByteWindowReader, TheDevicesLastWindowIsReadableWhenReadsPastTheEndFail) {
   // Exactly two windows long, on a device that refuses reads past its end:
-  // the 1025-sector read of the last window fails and the reader falls back.
+  // the last window has no sector after it and is read without one.
   auto bytes = Counting(2 * W);
   MemoryDevice device(bytes, /*strictEnd=*/true);
   ByteWindowReader reader(&device, 0);
@@ -57,6 +57,18 @@ TEST(ByteWindowReader, TheDevicesLastWindowIsReadableWhenReadsPastTheEndFail) {
   EXPECT_EQ(r2.ByteAt(W + 300 * kSectorSize), nullptr);
   uint16_t x;
   EXPECT_FALSE(r2.Le16(W + 300 * kSectorSize - 1, &x));
+}
+
+TEST(ByteWindowReader, AnUnreadableSectorAfterTheWindowLeavesTheWindowReadable) {
+  auto bytes = Counting(3 * W);
+  MemoryDevice device(bytes);
+  device.SetBadSector(2 * ByteWindowReader::kWindowSectors);  // first sector of window 2
+  ByteWindowReader reader(&device, 0);
+  EXPECT_NE(reader.ByteAt(W + 5), nullptr);
+  EXPECT_NE(reader.ByteAt(2 * W - 1, 1), nullptr);
+  EXPECT_EQ(reader.ByteAt(2 * W - 1, 2), nullptr);  // the extra sector is missing
+  EXPECT_EQ(reader.ByteAt(2 * W), nullptr);
+  EXPECT_NE(reader.ByteAt(5), nullptr);
 }
 
 TEST(ByteWindowReader, FindSearchesWholeWindowsAndHonoursLimitAndDeviceEnd) {

@@ -70,3 +70,19 @@ TEST(AnalyserRegistry, CoverageRules) {
   };
   for (const Case& c : cases) EXPECT_EQ(AnalyserCovers(c.analyser, c.code), c.covers) << c.analyser << " " << c.code;
 }
+
+TEST(AnalyserRegistry, EveryCarvedTypeGetsAnAnalyserAndCoveredCodesAddNone) {
+  for (int32_t code : GetFileTypeTable().AllCodes()) {
+    AnalyserList list;
+    CreateAnalysers({code}, list);
+    EXPECT_FALSE(list.empty()) << code;
+  }
+  // The camera raw analysers are one per code; a repeated code adds nothing.
+  AnalyserList list;
+  CreateAnalysers({32, 69, 70, 71, 72, 32, 59, 69}, list);
+  std::vector<int32_t> codes;
+  for (const auto& a : list) codes.push_back(a->GetType());
+  EXPECT_EQ(codes, (std::vector<int32_t>{32, 69, 70, 71, 72, 59}));
+  CreateAnalysers({}, list);
+  EXPECT_EQ(list.size(), 6u);
+}

@@ -43,7 +43,10 @@ class RecordingEngine : public IFileSystemSearchController {
 public:
   explicit RecordingEngine(std::vector<std::string>* log, const char* name, bool throws = false)
       : log_(log), name_(name), throws_(throws) {}
-  void SetDevice(IStorageDev* d) override { device = d; }
+  void SetDevice(IStorageDev* d) override {
+    device = d;
+    deviceType = d ? d->GetDeviceType() : -1;
+  }
   void SetBlockSectors(int s) override { blockSectors = s; }
   void BeginSearch() override { log_->push_back(name_ + " begin"); }
   void EndSearch() override { log_->push_back(name_ + " end"); }
@@ -71,6 +74,7 @@ public:
   bool SupportsFileSystem(int) const override { return false; }
 
   IStorageDev* device = nullptr;
+  int deviceType = -1;
   int blockSectors = 0;
   uint64_t lastSectorSeen = ~0ull;
 
@@ -103,7 +107,8 @@ std::vector<std::string> Scan(uint64_t sectors, Callback* cb, bool firstThrows =
   c.AddEngine(&b);
   EXPECT_EQ(c.Run(cb), 1);
   EXPECT_EQ(a.blockSectors, 6144);
-  EXPECT_EQ(a.device->GetDeviceType(), DEVICE_CACHE);
+  // The ring device lives only for the run, so its kind is taken when it is handed over.
+  EXPECT_EQ(a.deviceType, DEVICE_CACHE);
   return log;
 }
 

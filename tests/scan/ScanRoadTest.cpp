@@ -10,6 +10,8 @@
 #include "TestSupport.h"
 #include "app/WideText.h"
 #include "fs/FileNode.h"
+#include "fs/FileSystemSearchController.h"
+#include "fs/ScanOptions.h"
 #include "fs/SearchedPartitionInfo.h"
 #include "raw/FileTypeTable.h"
 #include "scan/AlternativeCopies.h"
@@ -18,6 +20,7 @@
 #include "scan/PruneZeroSizeFiles.h"
 #include "scan/RecoverCheckedTree.h"
 #include "scan/RecoveryJob.h"
+#include "scan/ScanEngines.h"
 #include "storage/DiskDev.h"
 #include "storage/PartitionDevice.h"
 
@@ -195,4 +198,30 @@ TEST(ScanRoad, DeletedFat32FileGetsCopiesWhereItsTypeWasCarved) {
   EXPECT_EQ(copy.start, (0x31234u - 0x1004u) / 8);
   EXPECT_EQ(copy.count, 2u);  // ceil(5000 / 4096)
   EXPECT_EQ(a->GetNextSibling()->GetRecord()->GetSize(), 5000u);
+}
+
+TEST(ScanRoad, EnginesFollowTheScanOptions) {
+  ScanOptions& options = GetScanOptions();
+  const ScanOptions saved = options;
+  struct Case {
+    int rawOnly;
+    int raw;
+    std::vector<int> kinds;
+  };
+  const Case cases[] = {
+      {0, 1, {ENGINE_FAT, ENGINE_NTFS, ENGINE_RAW}},
+      {0, 0, {ENGINE_FAT, ENGINE_NTFS}},
+      {1, 1, {ENGINE_RAW}},
+      {1, 0, {}},
+  };
+  for (const Case& c : cases) {
+    options.rawFilesOnly = c.rawOnly;
+    options.recoverRawFiles = c.raw;
+    EngineList engines;
+    CreateScanEngines(engines);
+    std::vector<int> kinds;
+    for (auto& e : engines) kinds.push_back(e->GetEngineKind());
+    EXPECT_EQ(kinds, c.kinds) << c.rawOnly << c.raw;
+  }
+  options = saved;
 }

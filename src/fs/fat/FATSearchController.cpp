@@ -4,14 +4,17 @@
 #include <iterator>
 #include <unordered_map>
 
+#include "fs/FileNode.h"
 #include "fs/ScanOptions.h"
 #include "fs/ScanStatistics.h"
+#include "fs/WorkerPump.h"
 #include "fs/fat/FATBootSector.h"
 #include "fs/fat/FATCandidates.h"
 #include "fs/fat/FATDirEntry.h"
+#include "fs/fat/FATDirectoryBuilder.h"
 #include "fs/fat/FATDirectorySector.h"
-#include "raw/FileTypeTable.h"
 #include "fs/fat/FATTable.h"
+#include "raw/FileTypeTable.h"
 #include "storage/IStorageDev.h"
 
 namespace {
@@ -266,8 +269,13 @@ void CFATSearchController::CollectPartitions(std::vector<CSearchedPartitionInfo*
   fileEntries_.clear();
 }
 
-CFileNode* CFATSearchController::BuildDirectoryTree(CSearchedPartitionInfo*, IStorageDev*, int,
-                                                    const std::vector<int>*, const std::vector<int>*,
-                                                    IDIRBuildCallback*) {
-  return nullptr;
+CFileNode* CFATSearchController::BuildDirectoryTree(CSearchedPartitionInfo* partition, IStorageDev* device,
+                                                    int partitionIndex, const std::vector<int>* keepTypes,
+                                                    const std::vector<int>* dropTypes, IDIRBuildCallback* callback) {
+  const auto* fat = dynamic_cast<const CFATSearchedPartitionInfo*>(partition);
+  if (!fat || !device || !SupportsFileSystem(fat->fileSystemType)) return nullptr;
+  CFATDirectoryBuilder builder(device, *fat, partitionIndex, folders_, carvedFiles_, keepTypes, dropTypes, callback);
+  CFileNode* root = nullptr;
+  if (!RunOnWorkerAndPump([&] { root = builder.Build(); })) return nullptr;
+  return root;
 }

@@ -19,7 +19,12 @@ void FileRecordView::Init(const std::vector<uint64_t>& extensionSectors) {
   valid_ = record_ != nullptr && IsFileRecord(record_, length_);
   if (!valid_) return;
   fixed_ = ApplyFixups(record_, length_);
-  for (uint64_t s : extensionSectors) {
+  AddExtensionSectors(extensionSectors);
+}
+
+void FileRecordView::AddExtensionSectors(const std::vector<uint64_t>& sectors) {
+  if (!valid_) return;
+  for (uint64_t s : sectors) {
     auto e = std::make_unique<Extension>();
     e->sector = s;
     extensions_.push_back(std::move(e));

@@ -41,6 +41,9 @@ public:
   // extension records; false for an invalid view.
   bool FindAttribute(uint32_t type, int index, Found* out);
 
+  // Extension records learnt after construction (from the attribute list).
+  void AddExtensionSectors(const std::vector<uint64_t>& sectors);
+
 private:
   struct Extension {
     uint64_t sector = 0;

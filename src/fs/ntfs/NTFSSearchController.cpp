@@ -5,10 +5,13 @@
 #include <initializer_list>
 #include <unordered_map>
 
+#include "fs/FileNode.h"
 #include "fs/ScanOptions.h"
+#include "fs/WorkerPump.h"
 #include "fs/ScanStatistics.h"
 #include "fs/ntfs/FileRecordView.h"
 #include "fs/ntfs/IndexBlock.h"
+#include "fs/ntfs/NTFSDirectoryBuilder.h"
 #include "fs/ntfs/NtfsBootSector.h"
 #include "fs/ntfs/NtfsAttribute.h"
 #include "fs/ntfs/NtfsFileTypes.h"
@@ -402,8 +405,13 @@ void CNTFSSearchController::CollectPartitions(std::vector<CSearchedPartitionInfo
   candidates_.Candidates().clear();
 }
 
-CFileNode* CNTFSSearchController::BuildDirectoryTree(CSearchedPartitionInfo*, IStorageDev*, int,
-                                                     const std::vector<int>*, const std::vector<int>*,
-                                                     IDIRBuildCallback*) {
-  return nullptr;
+CFileNode* CNTFSSearchController::BuildDirectoryTree(CSearchedPartitionInfo* partition, IStorageDev* device,
+                                                     int partitionIndex, const std::vector<int>*,
+                                                     const std::vector<int>*, IDIRBuildCallback* callback) {
+  auto* ntfs = dynamic_cast<CSearchedNTFSPartitionInfo*>(partition);
+  if (!ntfs || !device) return nullptr;
+  CNTFSDirectoryBuilder builder(mftRecords_, recordStreams_, *ntfs, carvedFiles_, device, partitionIndex, callback);
+  CFileSystemNode* root = nullptr;
+  if (!RunOnWorkerAndPump([&] { root = builder.Build(); })) return nullptr;
+  return root;
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "fs/ScanOptions.h"
 #include "raw/ByteWindowReader.h"
 
 namespace {
@@ -14,10 +15,10 @@ constexpr uint64_t kSeparatorSearch = 512;
 
 // Steps over data sub-blocks (length byte, data) and the zero length that
 // ends them.
-bool SkipSubBlocks(ByteWindowReader& r, uint64_t* pos) {
+bool SkipSubBlocks(ByteWindowReader& r, uint64_t* pos, uint64_t limit) {
   while (true) {
     uint8_t length;
-    if (!r.U8(*pos, &length)) return false;
+    if (*pos > limit || !r.U8(*pos, &length)) return false;
     *pos += 1 + uint64_t{length};
     if (length == 0) return true;
   }
@@ -42,14 +43,18 @@ int FileGIFAnalyser::ComputeSize(CRawFileInfo* record, IStorageDev* device) {
   ByteWindowReader r(device, record->startSector);
   uint8_t flags;
   if (!r.U8(10, &flags)) return 0;
+  // Sub-blocks run on until a zero length byte: erased flash (all FF) after
+  // a surviving header would be walked to the end of the card. A GIF ends
+  // within the largest carved size or is not taken.
+  const uint64_t limit = GetScanOptions().maxRawFileSize;
   uint64_t pos = 13 + ColourTableBytes(flags);
   while (true) {
     uint8_t b;
-    if (!r.U8(pos, &b)) return 0;
+    if (pos > limit || !r.U8(pos, &b)) return 0;
     if (b != kImage && b != kExtension) break;
     while (b == kExtension) {
       pos += 2;  // introducer and label
-      if (!SkipSubBlocks(r, &pos) || !r.U8(pos, &b)) return 0;
+      if (!SkipSubBlocks(r, &pos, limit) || !r.U8(pos, &b)) return 0;
     }
     // A trailer right after the extensions ends the file like any other.
     if (b == kTrailer) break;
@@ -60,7 +65,7 @@ int FileGIFAnalyser::ComputeSize(CRawFileInfo* record, IStorageDev* device) {
     uint8_t imageFlags;
     if (!r.U8(pos + 9, &imageFlags)) return 0;
     pos += 10 + ColourTableBytes(imageFlags) + 1;  // descriptor, local colours, LZW code size
-    if (!SkipSubBlocks(r, &pos)) return 0;
+    if (!SkipSubBlocks(r, &pos, limit)) return 0;
   }
   record->size = pos + 1;
   return 1;

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "fs/ScanOptions.h"
 #include "raw/ByteWindowReader.h"
 
 namespace {
@@ -40,16 +41,17 @@ int FileJPGAnalyser::ComputeSize(CRawFileInfo* record, IStorageDev* device) {
   if (!id) return 0;
   Walk walk = EqualsNoCase(id, "JFIF") ? Walk::Jfif : EqualsNoCase(id, "EXIF") ? Walk::Exif : Walk::Plain;
 
-  uint8_t b;
-  if (!r.U8(2, &b) || b != 0xFF) return 0;
+  // Each step starts on a marker's FF and moves on by at least two bytes.
+  // Erased flash (all zeros, or all FF fill bytes) after a surviving header
+  // would otherwise be walked two bytes at a time to the end of the card:
+  // no marker segment of a real header lies that far in.
+  const uint64_t walkLimit = GetScanOptions().maxRawFileSize;
   uint64_t p = 2;
   bool haveFrame = false;
   uint16_t width = 0, height = 0;
-  // Positions only grow, by at least two bytes a step, so the walk ends at
-  // the scan or at the first unreadable byte.
   while (true) {
-    uint8_t code;
-    if (!r.U8(p + 1, &code)) return 0;
+    uint8_t mark, code;
+    if (p > walkLimit || !r.U8(p, &mark) || mark != 0xFF || !r.U8(p + 1, &code)) return 0;
     if (code == 0xFF) {  // a fill byte: no length
       p += 2;
       continue;

@@ -31,9 +31,9 @@ bool PlainTiffSize(ByteWindowReader& reader, bool bigEndian, uint64_t* size) {
   std::vector<TiffEntry> ifd;
   if (!tiff.FirstIfd(&first) || !tiff.ReadIfd(first, kMaxEntries, &ifd, &next)) return false;
   if (uint64_t{first} + 2 + ifd.size() * 12 + 4 > limit) return false;
-  // A strip table longer than a file of the largest size could hold is not
-  // a real one.
-  const uint32_t maxTable = static_cast<uint32_t>(std::min<uint64_t>(limit / 4, UINT32_MAX));
+  // A strip table longer than a file of the largest size could hold, or
+  // than a million strips, is not a real one.
+  const uint32_t maxTable = static_cast<uint32_t>(std::min<uint64_t>(limit / 4, 1u << 20));
   uint64_t sum, end;
   tiff.StripSpan(ifd, maxTable, &sum, &end);
   // Writers such as libtiff put the directory after the image data: the

@@ -160,7 +160,7 @@ void TiffStructure::PairEnds(const std::vector<TiffEntry>& ifd, uint16_t offsets
   const TiffEntry* lengths = Find(ifd, lengthsTag);
   if (!offsets || !lengths) return;
   uint32_t n = std::min({offsets->count, lengths->count, maxTable});
-  for (uint32_t i = 0; i < n; ++i) {
+  for (uint32_t i = 0; i < n && valueBudget_ > 0; ++i, --valueBudget_) {
     uint32_t offset, length;
     if (!Value(*offsets, i, &offset) || !Value(*lengths, i, &length)) return;
     *end = std::max(*end, uint64_t{offset} + length);
@@ -195,7 +195,9 @@ void TiffStructure::WalkChain(uint32_t offset, int depth, uint32_t maxTable, uin
       uint32_t child;
       if (e.tag == TIFF_SUB_IFDS) {
         uint32_t n = std::min(e.count, maxTable);
-        for (uint32_t i = 0; i < n && Value(e, i, &child); ++i) WalkChain(child, depth + 1, maxTable, end);
+        for (uint32_t i = 0; i < n && valueBudget_ > 0 && Value(e, i, &child); ++i, --valueBudget_) {
+          WalkChain(child, depth + 1, maxTable, end);
+        }
       } else if ((e.tag == TIFF_EXIF_IFD || e.tag == TIFF_KODAK_IFD) && Value(e, 0, &child)) {
         WalkChain(child, depth + 1, maxTable, end);
       }

@@ -79,6 +79,9 @@ private:
   ByteSpan bytes_;
   bool bigEndian_;
   int budget_ = 0;  // IFDs a walk may still visit
+  // Table values (strips, tiles, sub-IFDs) this object may still read:
+  // crafted tables must not keep a carving walk busy for minutes.
+  uint64_t valueBudget_ = uint64_t{1} << 22;
 };
 
 // "II*\0" or "MM\0*" at the start: sets the byte order.

@@ -1,6 +1,7 @@
 // Arbitrary sectors through every FAT parser: boot-sector view and
 // geometry, volume label, FAT tables, directory entries and records, sector
-// classification, and the scan engine over a small device.
+// classification, the scan engine over a small device, and the tree builder
+// for what the engine found and for a volume the input describes.
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -9,7 +10,10 @@
 #include "fs/ScanOptions.h"
 #include "fs/ScanStatistics.h"
 #include "fs/fat/FATBootSector.h"
+#include "fs/FileNode.h"
+#include "fs/fat/FATCandidates.h"
 #include "fs/fat/FATDirEntry.h"
+#include "fs/fat/FATDirectoryBuilder.h"
 #include "fs/fat/FATDirectorySector.h"
 #include "fs/fat/FATFileRecord.h"
 #include "fs/fat/FATGeometry.h"
@@ -86,6 +90,24 @@ void ExerciseTables(const uint8_t* data, size_t size) {
   }
 }
 
+// A FAT volume whose layout the input's last 24 bytes give, kept small
+// enough to build quickly.
+std::unique_ptr<CFATSearchedPartitionInfo> DescribedVolume(const uint8_t* data, size_t size, uint64_t sectors) {
+  uint8_t b[24] = {};
+  std::memcpy(b, data + (size > 24 ? size - 24 : 0), size < 24 ? size : 24);
+  auto v = std::make_unique<CFATSearchedPartitionInfo>();
+  v->fileSystemType = b[0] % 3;
+  v->sectorsPerCluster = static_cast<uint8_t>(1u << (b[1] % 8));
+  v->bootSector = b[2] % 16;
+  v->reservedSectors = static_cast<uint16_t>(1 + b[3] % 32);
+  v->sectorsPerFat = 1u + (b[4] | (b[5] << 8)) % 300;
+  v->rootDirectory = b[6] % 64;
+  v->unitBaseSector = v->bootSector + v->reservedSectors + 2 * v->sectorsPerFat + (v->fileSystemType == FS_FAT32 ? 0 : v->rootDirectory);
+  v->sectorCount = sectors > v->bootSector ? (b[7] | (b[8] << 8) | (uint64_t{b[9]} << 16)) % (sectors - v->bootSector + 1) : 0;
+  v->evidenceFlags = (b[10] | (b[11] << 8)) & 0x3DF;
+  return v;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -152,6 +174,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   engine.EndSearch();
   std::vector<CSearchedPartitionInfo*> found;
   engine.CollectPartitions(found);
-  for (CSearchedPartitionInfo* p : found) delete p;
+  found.push_back(DescribedVolume(data, size, dev.GetSectorCount()).release());
+  for (CSearchedPartitionInfo* p : found) {
+    const auto* fat = static_cast<CFATSearchedPartitionInfo*>(p);
+    CFATDirectoryBuilder builder(&dev, *fat, 0, engine.GetFolderEvidence(), &iterator, nullptr, nullptr, nullptr);
+    delete builder.Build();
+    delete p;
+  }
   return 0;
 }

@@ -1,11 +1,12 @@
 // Fuzz target: FILE records with their found-file records, index blocks,
-// run lists, $LogFile pages and volume labels, then the whole engine over
-// the input taken as a small disk.
+// run lists, $LogFile pages and volume labels, then the whole engine and
+// the tree builder over the input taken as a small disk.
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "MemoryDevice.h"
+#include "fs/FileNode.h"
 #include "NtfsScanHarness.h"
 #include "fs/ntfs/CommonFileRecordInfo.h"
 #include "fs/ntfs/CreateFileProperties.h"
@@ -13,6 +14,7 @@
 #include "fs/ntfs/FileRecordView.h"
 #include "fs/ntfs/IndexBlock.h"
 #include "fs/ntfs/LogFileEvidence.h"
+#include "fs/ntfs/NTFSDirectoryBuilder.h"
 #include "fs/ntfs/RunList.h"
 #include "fs/ntfs/ScannedFileRecord.h"
 #include "fs/ntfs/VolumeLabel.h"
@@ -48,6 +50,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   CNTFSSearchController engine;
   ntfstest::RunSweep(engine, &device, 7);
-  ntfstest::Collect(engine);
+  size_t built = 0;
+  for (const auto& partition : ntfstest::Collect(engine)) {
+    if (built++ == 3) break;
+    CNTFSDirectoryBuilder builder(engine.MftRecords(), engine.RecordStreams(), *partition, nullptr, &device, 0,
+                                  nullptr);
+    delete builder.Build();
+  }
   return 0;
 }

@@ -228,3 +228,28 @@ TEST(PsdSize, RawAndRunLengthImageData) {
   MemoryDevice reserved(b.v);
   EXPECT_EQ(analyser->ComputeSize(&record, &reserved), 0);
 }
+
+// A header that survived in front of erased flash (zeros or FF) on an 8 GiB
+// card: the walks give up within the largest carved size instead of
+// reading on to the card's end.
+TEST(ErasedFlash, WalksStopWithinTheLargestCarvedSize) {
+  const uint64_t card = 16ull << 20;  // sectors
+  Bytes jpeg = Bytes().Be(0, 0xFFD8FFE0, 4).Be(4, 16, 2).At(6, "JFIF");
+  jpeg.v.resize(20);
+  Bytes gif = Bytes().At(0, "GIF89a").Le(10, 0, 1).At(13, ",");
+  gif.v.resize(24);  // image descriptor, then its sub-blocks
+  struct Case {
+    const char* what;
+    int32_t analyser;
+    const Bytes& header;
+    uint8_t fill;
+  } cases[] = {{"jpeg, zeros", 32, jpeg, 0x00}, {"jpeg, FF", 32, jpeg, 0xFF}, {"gif, FF", 27, gif, 0xFF}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryDevice device(c.header.v, card, c.fill);
+    auto analyser = Analyser(c.analyser);
+    CRawFileInfo record;
+    EXPECT_EQ(analyser->ComputeSize(&record, &device), 0);
+    EXPECT_LE(device.Reads(), 100);  // 50,000,000 bytes are 96 windows
+  }
+}

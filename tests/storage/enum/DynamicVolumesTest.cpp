@@ -46,14 +46,15 @@ TEST(FindDynamicVolumes, EachKindIsBuiltAndReadsItsVolume) {
     const wchar_t* typeName;
     uint64_t size;
     int fileSystem;
+    const wchar_t* label;
     const char* original;
   };
   const Case cases[] = {
-      {{"simple_d1.img"}, DYNAMIC_SIMPLE, L"SIMPLE", 8192, FS_FAT12, "simple.vol"},
-      {{"span_d1.img", "span_d2.img"}, DYNAMIC_SPANNED, L"SPANNED", 5120, FS_NTFS, "span.vol"},
-      {{"stripe_d1.img", "stripe_d2.img", "stripe_d3.img"}, DYNAMIC_STRIPED, L"STRIPPED", 6144, FS_NTFS, "stripe.vol"},
-      {{"mirror_d1.img", "mirror_d2.img"}, DYNAMIC_MIRROR, L"MIRROR", 4096, FS_NTFS, "mirror.vol"},
-      {{"raid5_d1.img", "raid5_d2.img", "raid5_d3.img"}, DYNAMIC_RAID5, L"RAID5", 8192, FS_FAT16, "raid5.vol"},
+      {{"simple_d1.img"}, DYNAMIC_SIMPLE, L"SIMPLE", 8192, FS_FAT12, L"SIMPLEVOL", "simple.vol"},
+      {{"span_d1.img", "span_d2.img"}, DYNAMIC_SPANNED, L"SPANNED", 5120, FS_NTFS, L"", "span.vol"},
+      {{"stripe_d1.img", "stripe_d2.img", "stripe_d3.img"}, DYNAMIC_STRIPED, L"STRIPPED", 6144, FS_NTFS, L"", "stripe.vol"},
+      {{"mirror_d1.img", "mirror_d2.img"}, DYNAMIC_MIRROR, L"MIRROR", 4096, FS_NTFS, L"", "mirror.vol"},
+      {{"raid5_d1.img", "raid5_d2.img", "raid5_d3.img"}, DYNAMIC_RAID5, L"RAID5", 8192, FS_FAT16, L"RAID5VOL", "raid5.vol"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.original);
@@ -68,6 +69,7 @@ TEST(FindDynamicVolumes, EachKindIsBuiltAndReadsItsVolume) {
     EXPECT_EQ(r.typeName, c.typeName);
     EXPECT_EQ(r.sizeSectors, c.size);
     EXPECT_EQ(r.fileSystemType, c.fileSystem);
+    EXPECT_EQ(r.label, c.label);
     EXPECT_EQ(r.mountPoint, "");
     bool ok = false;
     EXPECT_TRUE(ReadAll(r.device.get(), &ok) == Original(fixture, c.original));
@@ -90,6 +92,8 @@ TEST(FindDynamicVolumes, Raid5RebuildsAnAbsentMemberFromParity) {
     std::vector<DynamicVolumeRecord> records;
     ASSERT_EQ(FindDynamicVolumes(disks, records), 1);
     EXPECT_EQ(records[0].sizeSectors, 8192u);
+    EXPECT_EQ(records[0].fileSystemType, FS_FAT16);
+    EXPECT_EQ(records[0].label, L"RAID5VOL");
     bool ok = false;
     EXPECT_TRUE(ReadAll(records[0].device.get(), &ok) == original);
     EXPECT_TRUE(ok);

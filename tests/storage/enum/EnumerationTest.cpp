@@ -139,6 +139,8 @@ TEST(EnumerateDevices, ListsPartitionsVolumesAndFloppiesMountedFirst) {
   const DeviceRecord& floppy = devices[6];
   EXPECT_TRUE(floppy.floppy);
   EXPECT_EQ(floppy.fileSystemType, FS_FAT12);
+  EXPECT_EQ(floppy.label, L"FLOPPY");
+  EXPECT_EQ(DeviceLocationText(floppy), "(*, FAT12)");
   EXPECT_TRUE(floppy.extents.empty());
   ASSERT_TRUE(floppy.device);
   EXPECT_EQ(floppy.device->GetSectorCount(), 2880u);
