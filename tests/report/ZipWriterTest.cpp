@@ -4,6 +4,7 @@
 // an old archive, and files that cannot be added.
 #include "report/ZipWriter.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -85,7 +86,7 @@ std::vector<RawEntry> ReadEntries(const std::string& path) {
   return entries;
 }
 
-std::string Run(const std::string& command, int* rc = nullptr) {
+std::string Shell(const std::string& command, int* rc = nullptr) {
   std::string out;
   int status = qmtest::RunCommand(command + " 2>&1", &out);
   if (rc) *rc = status;
@@ -187,7 +188,7 @@ TEST_F(ZipWriterTest, EntriesAreDeflatedOrStoredByNameAndReadBackWhole) {
   ASSERT_TRUE(zip.Close());
 
   int rc = -1;
-  const std::string tested = Run("unzip -t " + Zip(), &rc);
+  const std::string tested = Shell("unzip -t " + Zip(), &rc);
   EXPECT_EQ(rc, 0) << tested;
   EXPECT_NE(tested.find("No errors detected"), std::string::npos) << tested;
 
@@ -201,16 +202,18 @@ TEST_F(ZipWriterTest, EntriesAreDeflatedOrStoredByNameAndReadBackWhole) {
     EXPECT_EQ(entries[i].needed, 20);
     EXPECT_EQ(entries[i].flags, 0);
     EXPECT_EQ(entries[i].size, cases[i].content.size());
-    if (cases[i].method == 0) EXPECT_EQ(entries[i].packedSize, entries[i].size);
-    EXPECT_EQ(Run("unzip -p " + Zip() + " '" + cases[i].stored + "'"), cases[i].content);
+    if (cases[i].method == 0) {
+      EXPECT_EQ(entries[i].packedSize, entries[i].size);
+    }
+    EXPECT_EQ(Shell("unzip -p " + Zip() + " '" + cases[i].stored + "'"), cases[i].content);
   }
   EXPECT_LT(entries[0].packedSize, entries[0].size / 5) << "the log is compressed";
 
-  const std::string info = Run("zipinfo -v " + Zip(), &rc);
+  const std::string info = Shell("zipinfo -v " + Zip(), &rc);
   EXPECT_EQ(rc, 0) << info;
   EXPECT_NE(info.find("compression method:                             deflated"), std::string::npos) << info;
   EXPECT_NE(info.find("compression method:                             none (stored)"), std::string::npos);
-  EXPECT_NE(info.find("file system or operating system of origin:      Windows NTFS"), std::string::npos);
+  EXPECT_NE(info.find("file system or operating system of origin:      NTFS"), std::string::npos);
   EXPECT_NE(info.find("version of encoding software:                   2.3"), std::string::npos);
   EXPECT_NE(info.find("minimum software version required to extract:   2.0"), std::string::npos);
 }
@@ -271,7 +274,7 @@ TEST_F(ZipWriterTest, TimesAreDosLocalTimeAndUnixTimesWithTheirYearsHeld) {
     EXPECT_EQ(e.centralExtra[4], 7);
     EXPECT_EQ(Le32(e.centralExtra, 5), c.heldModified);
 
-    const std::string info = Run("TZ=UTC zipinfo -v " + Zip() + " " + c.name);
+    const std::string info = Shell("TZ=UTC zipinfo -v " + Zip() + " " + c.name);
     EXPECT_NE(info.find("file last modified on (UT extra field modtime): " + std::string(c.zipinfoUt)),
               std::string::npos)
         << info;
@@ -295,7 +298,7 @@ TEST_F(ZipWriterTest, AFileThatCannotBeAddedLeavesTheArchiveAsItWas) {
   ASSERT_TRUE(zip.Close());
 
   int rc = -1;
-  EXPECT_EQ((Run("unzip -t " + Zip(), &rc), rc), 0);
+  EXPECT_EQ((Shell("unzip -t " + Zip(), &rc), rc), 0);
   const std::vector<RawEntry> entries = ReadEntries(Zip());
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].name, "vtxlog.log");
@@ -319,7 +322,7 @@ TEST_F(ZipWriterTest, CreateReplacesAnOldArchiveButNeverWritesThroughALink) {
   ASSERT_TRUE(zip.Create(Zip()));
   ASSERT_TRUE(zip.AddFile(log, "vtxlog.log"));
   ASSERT_TRUE(zip.Close());
-  EXPECT_EQ(Run("cat " + precious), "keep me");
+  EXPECT_EQ(Shell("cat " + precious), "keep me");
   struct stat st {};
   ASSERT_EQ(::lstat(Zip().c_str(), &st), 0);
   EXPECT_TRUE(S_ISREG(st.st_mode));
