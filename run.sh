@@ -8,6 +8,7 @@ cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 cmake --preset default >/dev/null
 cmake --build --preset default --target quillmark-recover
+./build/default/src/cli/quillmark-recover --version
 
 card=sample/sample-card.img
 if [ ! -f "$card" ] || [ ! -f sample/MANIFEST ]; then

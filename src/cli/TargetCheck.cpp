@@ -69,6 +69,15 @@ const CFileNode* FirstHugeCheckedFile(CFileNode* root) {
   return nullptr;
 }
 
+// target itself, or its nearest ancestor that exists.
+std::string NearestExisting(const std::string& target) {
+  std::error_code ec;
+  fsys::path p = fsys::absolute(target, ec);
+  if (ec) return target;
+  while (!fsys::exists(p, ec) && p.has_relative_path()) p = p.parent_path();
+  return p.string();
+}
+
 }  // namespace
 
 bool FindMount(const std::string& path, TargetMount* out) {
@@ -131,6 +140,14 @@ bool TargetIsOnSource(const std::string& target, const std::string& sourcePath) 
 
 bool CheckTarget(const std::string& target, const std::string& sourcePath, CFileSystemNode* root, bool force,
                  std::string* error) {
+  // Decided on the nearest folder that exists, before anything is created:
+  // even an empty folder made on the disk being recovered can overwrite lost
+  // files.
+  if (!force && TargetIsOnSource(NearestExisting(target), sourcePath)) {
+    *error = "the target " + target + " is on the disk being recovered (" + sourcePath +
+             "); saving there could overwrite lost files (use --force to save there anyway)";
+    return false;
+  }
   std::error_code ec;
   if (!fsys::exists(target, ec)) fsys::create_directories(target, ec);
   if (!fsys::is_directory(target, ec)) {
@@ -147,11 +164,6 @@ bool CheckTarget(const std::string& target, const std::string& sourcePath, CFile
   close(fd);
   unlink(probe.c_str());
 
-  if (!force && TargetIsOnSource(target, sourcePath)) {
-    *error = "the target " + target + " is on the disk being recovered (" + sourcePath +
-             "); saving there could overwrite lost files (use --force to save there anyway)";
-    return false;
-  }
   TargetMount mount;
   if (FindMount(target, &mount) && (mount.fileSystem == "vfat" || mount.fileSystem == "msdos")) {
     if (const CFileNode* huge = FirstHugeCheckedFile(root)) {

@@ -1,10 +1,18 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "TestSupport.h"
 
@@ -60,7 +68,184 @@ private:
   std::string mountPoint_;
 };
 
+// Every file below the folders recovery made in target, by its path below
+// that folder ("1 FAT32/DCIM/x.jpg" gives "DCIM/x.jpg"), with its SHA-256.
+std::map<std::string, std::string> RecoveredByPath(const fs::path& target) {
+  std::map<std::string, std::string> out;
+  for (auto& top : fs::directory_iterator(target)) {
+    if (!top.is_directory()) continue;
+    for (auto& e : fs::recursive_directory_iterator(top.path())) {
+      if (e.is_regular_file()) out[fs::relative(e.path(), top.path()).string()] = qmtest::Sha256OfFile(e.path().string());
+    }
+  }
+  return out;
+}
+
+// Runs quillmark-recover with args on a terminal of its own, so that it
+// shows its progress line, and presses Ctrl-C once saving has begun. Its
+// standard output goes to outFile; returns its exit code.
+int RecoverWithCtrlC(const std::vector<std::string>& args, const std::string& outFile, std::string* terminal) {
+  int master = -1;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    const int fd = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(fd, STDOUT_FILENO);
+    // Behind this test on a busy machine, so that the key press lands while
+    // files are still being written.
+    setpriority(PRIO_PROCESS, 0, 19);
+    std::vector<char*> argv{const_cast<char*>(QM_RECOVER_BIN)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(QM_RECOVER_BIN, argv.data());
+    _exit(127);
+  }
+  bool pressed = false;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) break;
+    terminal->append(buffer, static_cast<size_t>(n));
+    if (!pressed && terminal->find("Saving:") != std::string::npos) {
+      kill(pid, SIGINT);
+      pressed = true;
+    }
+  }
+  close(master);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 }  // namespace
+
+TEST(CliRun, EveryTreeFixtureComesBackWithItsFoldersAndBytes) {
+  struct Case {
+    const char* fixture;
+    const char* manifest;  // path<TAB>size<TAB>sha256[<TAB>...] per live file
+  };
+  const Case cases[] = {
+      {"fat12_floppy", "live.txt"},
+      {"fat16_mbr", "live.txt"},
+      {"fat32_card", "live.txt"},
+      {"ntfs_healthy", "manifest.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    std::string skip;
+    const std::string image = qmtest::FixturePath(c.fixture, &skip);
+    if (image.empty()) {
+      ADD_FAILURE() << skip;
+      continue;
+    }
+    qmtest::TempDir work;
+    Outcome r = Recover("recover '" + image + "' --to '" + work.str() + "'");
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    const auto recovered = RecoveredByPath(work.path());
+    std::ifstream manifest(qmtest::FixtureDir(image) / c.manifest);
+    std::string line;
+    size_t live = 0;
+    while (std::getline(manifest, line)) {
+      std::istringstream fields(line);
+      std::string path, size, sha;
+      if (!std::getline(fields, path, '\t') || !std::getline(fields, size, '\t') || !std::getline(fields, sha, '\t'))
+        continue;
+      ++live;
+      auto it = recovered.find(path);
+      if (it == recovered.end()) {
+        ADD_FAILURE() << path << " was not saved under its folders";
+        continue;
+      }
+      EXPECT_EQ(it->second, sha) << path;
+    }
+    EXPECT_GE(live, 3u);
+  }
+}
+
+TEST(CliRun, CraftedLongNamesCannotLeaveTheTarget) {
+  QM_FIXTURE(image, "scan_crafted_names");
+  qmtest::TempDir work;
+  const fs::path target = work.path() / "target";
+  Outcome r = Recover("recover '" + image + "' --to '" + target.string() + "'");
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+  std::set<std::string> beside;
+  for (auto& e : fs::directory_iterator(work.path())) beside.insert(e.path().filename().string());
+  EXPECT_EQ(beside, std::set<std::string>{"target"});
+  // Each of the three files is saved, inside the target, with its bytes.
+  std::multiset<std::string> saved;
+  for (auto& e : fs::recursive_directory_iterator(target)) {
+    if (e.is_regular_file()) saved.insert(qmtest::Sha256OfFile(e.path().string()));
+  }
+  for (const char* name : {"Dotdot1.txt", "Escape1.txt", "Slashy1.txt"}) {
+    EXPECT_EQ(saved.count(qmtest::Sha256OfFile((qmtest::FixtureDir(image) / "orig" / name).string())), 1u) << name;
+  }
+}
+
+TEST(CliRun, CtrlCWhileSavingKeepsWhatWasWritten) {
+  QM_FIXTURE(image, "card_bulk");
+  qmtest::TempDir work;
+  const fs::path target = work.path() / "out";
+  const std::string outFile = (work.path() / "stdout").string();
+  std::string terminal;
+  const int code = RecoverWithCtrlC({"recover", image, "--to", target.string()}, outFile, &terminal);
+  EXPECT_EQ(code, 130) << terminal;
+  std::ifstream in(outFile);
+  const std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(out.find("Cancelled after saving"), std::string::npos) << out;
+  // What was saved stays: whole files equal their originals, at most the one
+  // being written when the key was pressed is shorter, and nothing after it
+  // was begun.
+  const fs::path orig = qmtest::FixtureDir(image) / "orig";
+  size_t whole = 0, partial = 0;
+  if (fs::exists(target)) {
+    for (auto& e : fs::recursive_directory_iterator(target)) {
+      if (!e.is_regular_file() || e.path().parent_path().filename() != "BULK") continue;
+      const auto bytes = qmtest::ReadFileBytes(e.path().string());
+      const auto want = qmtest::ReadFileBytes((orig / e.path().filename()).string());
+      if (bytes == want) {
+        ++whole;
+      } else {
+        ++partial;
+        EXPECT_LT(bytes.size(), want.size());
+        EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), want.begin())) << e.path();
+      }
+    }
+  }
+  EXPECT_LT(whole, 6u) << "the key press came after the last file";
+  EXPECT_LE(partial, 1u);
+}
+
+TEST(CliRun, DevicesListsALoopDiskThatScansByItsNumber) {
+  if (geteuid() != 0) GTEST_SKIP() << "loop devices need root";
+  QM_FIXTURE(image, "fat32_card");
+  LoopDevice loop(image, true);
+  if (loop.Node().empty()) GTEST_SKIP() << "no free loop device";
+  Outcome devices = Recover("devices");
+  EXPECT_EQ(devices.code, 0) << devices.err;
+  EXPECT_NE(devices.out.find("Disks:"), std::string::npos) << devices.out;
+  EXPECT_NE(devices.out.find("Devices:"), std::string::npos) << devices.out;
+  // The loop disk's own line gives its number; its volume is listed with
+  // its file system and label.
+  std::istringstream lines(devices.out);
+  std::string line, number;
+  bool volumeListed = false;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    std::string n, node;
+    words >> n >> node;
+    if (node == loop.Node() && number.empty()) number = n;
+    if (line.find(loop.Node()) != std::string::npos && line.find("FAT32") != std::string::npos &&
+        line.find("\"CARD32\"") != std::string::npos) {
+      volumeListed = true;
+    }
+  }
+  ASSERT_FALSE(number.empty()) << devices.out;
+  EXPECT_TRUE(volumeListed) << devices.out;
+  Outcome scan = Recover("scan " + number + " --list");
+  EXPECT_EQ(scan.code, 0) << scan.err;
+  EXPECT_NE(scan.out.find(loop.Node()), std::string::npos) << scan.out;
+  EXPECT_NE(scan.out.find("IMG_0001.JPG"), std::string::npos) << scan.out;
+}
 
 TEST(CliRun, ScanListsAndRecoverSavesWithoutOverwriting) {
   QM_FIXTURE(image, "scan_raw_only");
@@ -137,6 +322,7 @@ TEST(CliRun, LoopDeviceAndTargetOnTheScannedDisk) {
   Outcome refused = Recover("recover " + loop.Node() + " --to '" + (mnt / "saved").string() + "'");
   EXPECT_EQ(refused.code, 3) << refused.out << refused.err;
   EXPECT_NE(refused.err.find("is on the disk being recovered"), std::string::npos) << refused.err;
+  EXPECT_FALSE(fs::exists(mnt / "saved")) << "nothing is created on the disk being recovered";
   Outcome forced = Recover("recover " + loop.Node() + " --to '" + (mnt / "saved").string() + "' --force");
   EXPECT_EQ(forced.code, 0) << forced.out << forced.err;
 }

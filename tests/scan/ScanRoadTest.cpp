@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "app/WideText.h"
 #include "fs/FileNode.h"
 #include "fs/FileSystemSearchController.h"
+#include "fs/FileSystemTypes.h"
 #include "fs/ScanOptions.h"
 #include "fs/SearchedPartitionInfo.h"
 #include "raw/FileTypeTable.h"
@@ -140,6 +142,44 @@ TEST(ScanRoad, PartitionsAreChosenByTypeStartAndSize) {
   PartitionEntry ntfs{3, 0, 65536};
   EXPECT_TRUE(ChoosePartitions(ranked, &window, &ntfs, {}).empty());
   EXPECT_EQ(ChoosePartitions(ranked, &window, nullptr, {}), std::vector<CSearchedPartitionInfo*>{ranked[6]});
+}
+
+TEST(ScanRoad, WholeDiskRebuildsAPartitionShorterThanItsEntryOnlyWithinTolerance) {
+  QM_FIXTURE(image, "scan_whole_disk");
+  CDiskDev device(image);
+  ASSERT_GT(device.GetSectorCount(), 0u);
+  // The device list's entries: two FAT16 partitions of 49,152 sectors whose
+  // file systems end 100 and 129 sectors early.
+  const std::vector<PartitionEntry> entries = {{FS_FAT16, 2048, 49152}, {FS_FAT16, 53248, 49152}};
+  ScanReport report;
+  std::unique_ptr<CFileSystemNode> root(BuildRootFileNode(&device, nullptr, entries, ScanProgress{}, &report));
+  ASSERT_TRUE(root);
+  bool firstRebuilt = false, secondFound = false, secondRebuilt = false;
+  for (const FoundPartition& p : report.partitions) {
+    if (p.fileSystemType != FS_FAT16) continue;
+    if (p.bootSector == 2048 && p.sectorCount == 49152 - 100) firstRebuilt |= p.rebuilt;
+    if (p.bootSector == 53248) {
+      secondFound = true;
+      secondRebuilt |= p.rebuilt;
+    }
+  }
+  EXPECT_TRUE(firstRebuilt);
+  EXPECT_TRUE(secondFound) << "the second file system is found, only not rebuilt";
+  EXPECT_FALSE(secondRebuilt);
+
+  // One FAT16 tree, holding the first partition's photo.
+  std::vector<CFileNode*> volumes;
+  for (CFileNode* c = root->GetFirstChild(); c; c = c->GetNextSibling()) {
+    if (c->IsFileSystemRoot() && c->GetFileSystemType() == FS_FAT16) volumes.push_back(c);
+  }
+  ASSERT_EQ(volumes.size(), 1u) << ::testing::PrintToString(ChildNames(root.get()));
+  bool photo = false;
+  for (const auto& [path, size] : Files(volumes[0])) {
+    std::string lower = path;
+    std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+    photo |= lower == "one.jpg" && size == fs::file_size(qmtest::FixtureDir(image) / "one.jpg");
+  }
+  EXPECT_TRUE(photo) << ::testing::PrintToString(Files(volumes[0]));
 }
 
 TEST(ScanRoad, ZeroSizeFilesArePrunedAndFoldersStay) {
