@@ -1,18 +1,34 @@
 #include "ui/CardMainFrame.h"
 
-#include <QPalette>
-#include <QWidget>
+#include <QIcon>
 
-CCardMainFrame::CCardMainFrame(const QString& caption, QWidget* parent) : QMainWindow(parent) {
+#include "ui/CardPartiPage.h"
+#include "ui/CardRecModeController.h"
+#include "ui/UiArt.h"
+
+namespace {
+constexpr int kImageAppIcon = 128;
+}
+
+CCardMainFrame::CCardMainFrame(const QString& caption, QWidget* parent, SystemPaths system) : CDRMainFrame(parent) {
   setObjectName(QStringLiteral("VtxWnd"));
   setWindowTitle(caption);
-  setMinimumSize(610, 480);
   resize(970, 680);
 
-  auto* page = new QWidget(this);
-  QPalette palette = page->palette();
-  palette.setColor(QPalette::Window, Qt::white);
-  page->setPalette(palette);
-  page->setAutoFillBackground(true);
-  setCentralWidget(page);
+  auto controller = std::make_unique<CardRecModeController>(this);
+  CardRecModeController* modes = controller.get();
+  SetController(std::move(controller));
+  QIcon icon;
+  for (int side : {16, 32, 48, 128}) icon.addPixmap(UiImage(kImageAppIcon, QSize(side, side)));
+  setWindowIcon(icon);
+  modes->SetMode(CardRecModeController::kCardMode);
+
+  auto* home = new CCardPartiPage(this, std::move(system));
+  home->setGeometry(0, 0, 10, 10);
+  home->show();
+  modes->PushPage(home);
+}
+
+CCardPartiPage* CCardMainFrame::HomePage() const {
+  return Controller()->PageCount() > 0 ? qobject_cast<CCardPartiPage*>(Controller()->Page(0)) : nullptr;
 }

@@ -1,0 +1,73 @@
+// The home page of the memory-card edition: the mode tile and its
+// description on the left, a prompt strip and the list of removable disks
+// with their partitions (all disks with the local-drives toggle on), each
+// row with a SCAN button that scans it and opens the file browser on what
+// was found.
+#pragma once
+
+#include <QPointer>
+#include <memory>
+
+#include "storage/enum/SystemPaths.h"
+#include "ui/DRPageHome2.h"
+#include "ui/DeviceLists.h"
+#include "ui/MsgPromptWnd.h"
+
+class CDiskListCtrl;
+class CModeTile;
+class DeviceRowListModel;
+class QLabel;
+
+class CCardPartiPage : public CDRPageHome2 {
+  Q_OBJECT
+
+public:
+  static constexpr int kLeftColumnWidth = 240;
+  static constexpr int kListLeft = 247;
+  static constexpr int kRowHeight = 73;
+
+  CCardPartiPage(CDRMainFrame* frame, SystemPaths system);
+  ~CCardPartiPage() override;
+
+  void ShowScanResult(CFileSystemNode* root, IStorageDev* device, const DeviceRecord* partition) override;
+  void OnCommand(int id) override;
+
+  // Enumerates the devices anew and makes a new list.
+  void RebuildList();
+  // Shows or hides the local drives, from the lists already held.
+  void ToggleLocalDrives();
+  bool LocalDrivesShown() const { return localDrives_; }
+  // Adds an image file as a disk with its partitions for this run and
+  // selects its first row; says so and returns false when it cannot be read.
+  bool OpenDiskImage(const QString& path);
+  // The SCAN button of a row.
+  void ScanRow(int row);
+  // Scans device (the chosen partition's, or a whole disk's with null) and
+  // shows what was found.
+  void ScanDevice(IStorageDev* device, const DeviceRecord* chosen);
+
+  CDiskListCtrl* List() const { return list_; }
+  DeviceRowListModel* Model() const { return model_.get(); }
+  CMsgPromptWnd* Prompt() const { return prompt_.data(); }
+  const DeviceLists& Devices() const { return machine_; }
+
+protected:
+  void AddHeadBarButtons(CHeadBar* headBar) override;
+  void LayoutPage(int width, int height) override;
+  void paintEvent(QPaintEvent*) override;
+
+private:
+  std::unique_ptr<DeviceRowListModel> MakeModel() const;
+  void SetModel(std::unique_ptr<DeviceRowListModel> model);
+  void ChooseDiskImage();
+
+  SystemPaths system_;
+  DeviceLists machine_;
+  DeviceLists images_;
+  std::unique_ptr<DeviceRowListModel> model_;
+  CDiskListCtrl* list_ = nullptr;
+  QPointer<CMsgPromptWnd> prompt_;
+  CModeTile* tile_;
+  QLabel* description_;
+  bool localDrives_ = false;
+};

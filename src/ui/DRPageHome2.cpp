@@ -1,0 +1,3 @@
+#include "ui/DRPageHome2.h"
+
+CDRPageHome2::~CDRPageHome2() = default;

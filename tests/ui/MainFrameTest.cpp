@@ -1,0 +1,255 @@
+// The main window and its page stack: size rules, the mode, the head bar,
+// the wizard buttons, Back and closing with and without results, the
+// prompt strip, and parking a progress panel while minimised.
+#include <QDesktopServices>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrl>
+
+#include "UiTestSupport.h"
+#include "app/DRConfig.h"
+#include "fs/FileNode.h"
+#include "fs/ScanOptions.h"
+#include "scan/RootNode.h"
+#include "ui/BasePage.h"
+#include "ui/CardFileBrowserPage.h"
+#include "ui/CardMainFrame.h"
+#include "ui/CardPartiPage.h"
+#include "ui/DRRecModeController.h"
+#include "ui/DiskListCtrl.h"
+#include "ui/HeadBar.h"
+#include "ui/HeadBarBtn.h"
+#include "ui/HeadBarBtns.h"
+#include "ui/IntelligentSearchingDialog.h"
+#include "ui/MsgPromptWnd.h"
+#include "ui/ScanProgressSession.h"
+#include "ui/UiText.h"
+#include "ui/WizardBtnGroup.h"
+#include "ui/WizardButton.h"
+
+namespace {
+
+// A machine without disks: the home page's list stays empty.
+SystemPaths NoDisks() { return {"/nonexistent/sys", "/nonexistent/dev", "/nonexistent/mountinfo"}; }
+
+// Opens links in a list instead of a browser.
+class LinkCatcher : public QObject {
+  Q_OBJECT
+
+public:
+  LinkCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "Open"); }
+  ~LinkCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
+  QStringList links;
+
+public slots:
+  void Open(const QUrl& url) { links << url.toString(); }
+};
+
+// A tree with one file under one file system, as a scan leaves it.
+CFileSystemNode* TreeWithFiles(bool withFiles) {
+  CFileSystemNode* root = CreateRootNode();
+  if (withFiles) root->AppendChild(CreateRootNode());
+  return root;
+}
+
+CCardFileBrowserPage* PushBrowser(CCardMainFrame& frame, bool withFiles) {
+  auto* page = new CCardFileBrowserPage(&frame, new CCardWizardBtns, TreeWithFiles(withFiles), nullptr, nullptr);
+  page->show();
+  frame.Controller()->PushPage(page);
+  uitest::Settle();
+  return page;
+}
+
+}  // namespace
+
+class MainFrameTest : public QObject {
+  Q_OBJECT
+
+private slots:
+  void opensAtItsSizeAndStopsAtTheMinimum() {
+    CCardMainFrame frame(QStringLiteral("Caption | 1.1"), nullptr, NoDisks());
+    frame.show();
+    uitest::Settle();
+    QCOMPARE(frame.objectName(), QStringLiteral("VtxWnd"));
+    QCOMPARE(frame.windowTitle(), QStringLiteral("Caption | 1.1"));
+    QCOMPARE(frame.size(), QSize(970, 680));
+    QCOMPARE(frame.minimumSize(), QSize(610, 480));
+    frame.resize(300, 200);
+    uitest::Settle();
+    QCOMPARE(frame.size(), QSize(610, 480));
+    QCOMPARE(frame.Controller()->TopPage()->geometry(), frame.rect());
+    QCOMPARE(frame.Controller()->Mode(), 6);
+  }
+
+  void everyScanStartsWithAllFileTypes() {
+    GetScanOptions().rawFileTypes = {1};
+    CCardMainFrame frame(QStringLiteral("c"), nullptr, NoDisks());
+    QCOMPARE(GetScanOptions().rawFileTypes, ScanOptions::AllRawFileTypes());
+    QVERIFY(GetScanOptions().rawFileTypes.size() > 50);
+  }
+
+  void headBarButtonsAndLinks() {
+    CCardMainFrame frame(QStringLiteral("c"), nullptr, NoDisks());
+    frame.show();
+    uitest::Settle();
+    CHeadBar* bar = frame.HomePage()->HeadBar();
+    QCOMPARE(bar->geometry(), QRect(0, 0, 970, 51));
+    QCOMPARE(bar->Title(), QStringLiteral("Quillmark"));
+    const std::vector<HeadBarBtn*>& buttons = bar->Buttons()->Buttons();
+    std::vector<int> commands;
+    for (HeadBarBtn* b : buttons) commands.push_back(b->Command());
+    // The page's own buttons come first, then "Rate us" and "More".
+    QCOMPARE(commands, (std::vector<int>{49160, 49157, 102, 49158, 49159}));
+    for (int i = 0; i < 5; ++i) QCOMPARE(buttons[i]->geometry(), QRect(8 + 38 * i, 0, 30, 30));
+    QCOMPARE(bar->Buttons()->geometry(), QRect(970 - (38 * 5 + 8), 12, 38 * 5 + 8, 30));
+    QCOMPARE(buttons[2]->toolTip(), QStringLiteral("Show/Hide local drives."));
+    QCOMPARE(buttons[1]->toolTip(), QStringLiteral("Search for newly connected device"));
+    frame.resize(800, 600);
+    uitest::Settle();
+    QCOMPARE(bar->Buttons()->geometry().right(), 799);
+
+    LinkCatcher catcher;
+    buttons[3]->click();
+    QCOMPARE(catcher.links, QStringList{QString::fromStdWString(GetConfig().ReviewsPageUrl())});
+    // "More": the menu's third item opens the update link.
+    QTimer::singleShot(50, [] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      QVERIFY(menu);
+      QCOMPARE(menu->actions().size(), 4);
+      QCOMPARE(menu->actions()[0]->text(), QStringLiteral("Online help"));
+      menu->actions()[2]->trigger();
+      menu->close();
+    });
+    buttons[4]->click();
+    QCOMPARE(catcher.links.last(), QString::fromStdWString(GetConfig().UpdateCheckUrl()));
+  }
+
+  void wizardButtonsSitAtTheBottomRight() {
+    CCardMainFrame frame(QStringLiteral("c"), nullptr, NoDisks());
+    frame.show();
+    CCardFileBrowserPage* page = PushBrowser(frame, false);
+    WizardButton* next = page->WizardButtons()->Next();
+    WizardButton* back = page->WizardButtons()->Back();
+    QCOMPARE(next->geometry(), QRect(970 - 103 - 8, 680 - 29 - 5, 103, 29));
+    QCOMPARE(back->geometry(), QRect(next->x() - 103 - 17, next->y(), 103, 29));
+    QCOMPARE(next->text(), QStringLiteral("Next"));
+    QCOMPARE(back->toolTip(), QStringLiteral("Back to the previous step."));
+    frame.resize(700, 500);
+    uitest::Settle();
+    QCOMPARE(page->geometry(), frame.rect());
+    QCOMPARE(next->pos(), QPoint(700 - 111, 500 - 34));
+  }
+
+  void backWithoutResultsAsksNothing() {
+    CCardMainFrame frame(QStringLiteral("c"), nullptr, NoDisks());
+    frame.show();
+    QWidget* home = frame.Controller()->TopPage();
+    CCardFileBrowserPage* page = PushBrowser(frame, false);
+    QVERIFY(!home->isVisible());
+    QPointer<QWidget> gone(page);
+    uitest::MessageBoxAnswerer answers(QMessageBox::No);
+    page->WizardButtons()->Back()->click();
+    uitest::Settle();
+    QVERIFY(answers.Texts().isEmpty());
+    QCOMPARE(frame.Controller()->PageCount(), 1);
+    QVERIFY(home->isVisible());
+    QCOMPARE(home->geometry(), frame.rect());
+    QVERIFY(gone.isNull());
+  }
+
+  void backWithResultsAsksFirst() {
+    CCardMainFrame frame(QStringLiteral("c"), nullptr, NoDisks());
+    frame.show();
+    CDiskListCtrl* homeList = frame.HomePage()->List();
+    CCardFileBrowserPage* page = PushBrowser(frame, true);
+    uitest::MessageBoxAnswerer answers(QMessageBox::No);
+    page->WizardButtons()->Back()->click();
+    uitest::Settle();
+    QCOMPARE(answers.Texts(), QStringList{UiText(190)});
+    QCOMPARE(answers.Texts()[0],
+             QStringLiteral("Are you sure you want to leave this interface? You'll need to do the scan again. "));
+    QCOMPARE(answers.Captions(), QStringList{QStringLiteral("Quillmark Memory Card Recovery")});
+    QCOMPARE(answers.Defaults(), QList<QMessageBox::StandardButton>{QMessageBox::No});
+    QCOMPARE(frame.Controller()->TopPage(), page);
+    QVERIFY(page->isVisible());
+
+    answers.SetAnswer(QMessageBox::Yes);
+    page->WizardButtons()->Back()->click();
+    uitest::Settle();
+    QCOMPARE(frame.Controller()->PageCount(), 1);
+    // The home page comes back as it was.
+    QCOMPARE(frame.HomePage()->List(), homeList);
+    QVERIFY(frame.HomePage()->isVisible());
+  }
+
+  void closingWithResultsAsksFirst() {
+    CCardMainFrame frame(QStringLiteral("c"), nullptr, NoDisks());
+    frame.show();
+    PushBrowser(frame, true);
+    uitest::MessageBoxAnswerer answers(QMessageBox::No);
+    QVERIFY(!frame.close());
+    QVERIFY(frame.isVisible());
+    QCOMPARE(answers.Texts().size(), 1);
+    answers.SetAnswer(QMessageBox::Yes);
+    QVERIFY(frame.close());
+    QCOMPARE(answers.Texts().size(), 2);
+  }
+
+  void returnHomeDropsEveryPageAbove() {
+    CCardMainFrame frame(QStringLiteral("c"), nullptr, NoDisks());
+    frame.show();
+    QPointer<QWidget> first(PushBrowser(frame, true));
+    QPointer<QWidget> second(PushBrowser(frame, true));
+    QVERIFY(!first->isVisible());
+    frame.Controller()->ReturnHome();
+    uitest::Settle();
+    QCOMPARE(frame.Controller()->PageCount(), 1);
+    QVERIFY(first.isNull() && second.isNull());
+    QVERIFY(frame.HomePage()->isVisible());
+  }
+
+  void closingThePromptGivesItsSpaceToTheList() {
+    CCardMainFrame frame(QStringLiteral("c"), nullptr, NoDisks());
+    frame.show();
+    uitest::Settle();
+    CCardPartiPage* home = frame.HomePage();
+    CMsgPromptWnd* prompt = home->Prompt();
+    QVERIFY(prompt);
+    QCOMPARE(prompt->Text(), QStringLiteral("Please scan the card/drive you want to recover."));
+    const int promptTop = prompt->y();
+    QVERIFY(home->List()->y() > prompt->geometry().bottom());
+    prompt->CloseButton()->click();
+    uitest::Settle();
+    QVERIFY(!home->Prompt());
+    QCOMPARE(home->List()->y(), promptTop);
+    QCOMPARE(home->List()->geometry().bottom(), home->height() - 8);
+  }
+
+  // While a progress panel runs the pages take no input and the window
+  // does not close; minimising parks the panel until the window is back.
+  void progressPanelIsParkedWhileMinimised() {
+    CCardMainFrame frame(QStringLiteral("c"), nullptr, NoDisks());
+    frame.show();
+    uitest::Settle();
+    {
+      CScanProgressSession session(&frame);
+      CIntelligentSearchingDialog* panel = session.ScanPanel();
+      QVERIFY(panel->isVisible());
+      QVERIFY(!frame.HomePage()->isEnabled());
+      QVERIFY(!frame.close());
+      frame.setWindowState(Qt::WindowMinimized);
+      QVERIFY(!panel->isVisible());
+      QCOMPARE(frame.ParkedProgress(), panel);
+      frame.setWindowState(Qt::WindowNoState);
+      QVERIFY(panel->isVisible());
+      QVERIFY(!frame.HomePage()->isEnabled());
+    }
+    QVERIFY(frame.HomePage()->isEnabled());
+    QVERIFY(!frame.ParkedProgress());
+    QVERIFY(!frame.ProgressRunning());
+  }
+};
+
+QTEST_MAIN(MainFrameTest)
+#include "MainFrameTest.moc"
