@@ -39,7 +39,8 @@ run() {
 [ -x "$recover" ] || { echo "compare.sh: build quillmark-recover first ($recover)" >&2; exit 2; }
 run quillmark "$recover" recover "$card" --to "$work/quillmark/out"
 if command -v photorec >/dev/null; then
-  run photorec photorec /log /d "$work/photorec/out/r" /cmd "$card" wholespace,options,paranoid,fileopt,everything,enable,search
+  # PhotoRec makes its recup_dir folders but not their parent.
+  run photorec bash -c 'mkdir -p out && exec photorec /log /d out/r /cmd "$0" wholespace,options,paranoid,fileopt,everything,enable,search' "$card"
 fi
 if command -v tsk_recover >/dev/null; then
   run tsk_recover tsk_recover -e "$card" "$work/tsk_recover/out"

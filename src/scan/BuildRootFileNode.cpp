@@ -56,7 +56,7 @@ CFileSystemNode* BuildRootFileNode(IStorageDev* device, const PartitionEntry* ch
   RunCombinedScan(device, engineList, found, progress.scan);
   // Found partitions are owned here until the trees are built.
   std::vector<std::unique_ptr<CSearchedPartitionInfo>> owned(found.begin(), found.end());
-  if (progress.scan && progress.scan->IsCancelled()) {
+  if (progress.scan && progress.scan->IsCancelled() && !progress.buildAfterCancelledScan) {
     if (report) report->cancelled = true;
     return nullptr;
   }

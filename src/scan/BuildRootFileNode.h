@@ -20,6 +20,9 @@ class IDIRBuildCallback;
 struct ScanProgress {
   IIntelligentSearchCallback* scan = nullptr;
   IDIRBuildCallback* build = nullptr;
+  // The desktop application goes on from a cancelled scan with what it
+  // found so far; otherwise a cancelled scan returns nothing.
+  bool buildAfterCancelledScan = false;
 };
 
 // A found partition as the scan ranked it.
@@ -39,7 +42,8 @@ struct ScanReport {
 };
 
 // Scans device and returns the tree (the caller owns it), or null when
-// the user cancelled or the root could not be made. chosen is the entry the
+// the user cancelled (the scan, unless progress says to build after it, or
+// a build) or the root could not be made. chosen is the entry the
 // user picked for a partition or volume (null for a whole device);
 // diskEntries are the partitions of a whole disk. report may be null.
 CFileSystemNode* BuildRootFileNode(IStorageDev* device, const PartitionEntry* chosen,

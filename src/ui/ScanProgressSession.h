@@ -23,7 +23,8 @@ public:
   explicit CScanProgressSession(CDRMainFrame* frame);
   ~CScanProgressSession() override;
 
-  ScanProgress Progress() { return {&scan_, &build_}; }
+  // A cancelled scan still shows what it found up to then.
+  ScanProgress Progress() { return {&scan_, &build_, true}; }
   CIntelligentSearchCallback& ScanCallback() { return scan_; }
   CDIRBuildCallback& BuildCallback() { return build_; }
   CIntelligentSearchingDialog* ScanPanel() const { return scanPanel_.get(); }

@@ -2,6 +2,7 @@
 // through their panels and the browser page opens on what was found; an
 // empty image says "No files found"; a cancelled build leaves the home page
 // as it was, without a message.
+#include <QProgressBar>
 #include <QTest>
 
 #include "FaultInjectingDev.h"
@@ -19,6 +20,7 @@
 #include "ui/IntelligentSearchingDialog.h"
 #include "ui/ScanProgressSession.h"
 #include "ui/UiText.h"
+#include "ui/WizardButton.h"
 
 namespace {
 
@@ -81,6 +83,36 @@ private slots:
     QVERIFY(!frame.findChild<CProgressPanel*>());
     QVERIFY(!frame.ProgressRunning());
     QVERIFY(browser->isEnabled() && page->isEnabled());
+  }
+
+  // Yes to the scan panel's question once the bar has moved: the scan
+  // stops, and what it found up to then is built and shown.
+  void aCancelledScanShowsWhatItFound() {
+    QM_UI_FIXTURE(image, "ui_card");
+    CCardMainFrame frame(QStringLiteral("c"), nullptr, NoDisks());
+    frame.show();
+    CCardPartiPage* page = frame.HomePage();
+    QVERIFY(page->OpenDiskImage(QString::fromStdString(image)));
+    const DeviceRecord* card = page->Model()->Row(0).record;
+    qmtest::CFaultInjectingDev slow(card->device.get());
+    slow.SetReadDelay(std::chrono::milliseconds(15));
+    uitest::MessageBoxAnswerer answers(QMessageBox::Yes);
+    PanelWatch watch(&frame);
+    bool asked = false;
+    watch.onTick = [&] {
+      auto* panel = frame.findChild<CIntelligentSearchingDialog*>();
+      if (asked || !panel || !panel->isVisible() || panel->Bar()->value() <= 0) return;
+      asked = true;
+      panel->CancelButton()->click();
+    };
+    page->ScanDevice(&slow, card);
+    uitest::Settle();
+    QVERIFY(asked);
+    QCOMPARE(answers.Texts(), QStringList{UiText(185)});
+    // The card's files lie in its first few megabytes.
+    auto* browser = qobject_cast<CCardFileBrowserPage*>(frame.Controller()->TopPage());
+    QVERIFY(browser && browser->Root()->GetFirstChild());
+    QVERIFY(!browser->SummaryText().startsWith(QStringLiteral("Files found: 0 ")));
   }
 
   // SCAN on the row through the list's button selects the row and scans

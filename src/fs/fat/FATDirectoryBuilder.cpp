@@ -365,12 +365,6 @@ bool CFATDirectoryBuilder::InVolume(uint64_t runStart, uint64_t runLength) const
   return (runStart + runLength) * sectorsPerCluster_ <= sectorCount_;
 }
 
-bool CFATDirectoryBuilder::IsLastClusterMark(uint32_t next) const {
-  // FAT12 and FAT16 tables report their 0xFFF and 0xFFFF marks as all ones;
-  // FAT32 tables report the entry as stored, 0x0FFFFFFF as writers put it.
-  return next == kFatLastCluster || (type_ == FS_FAT32 && (next & 0x0FFFFFFF) == 0x0FFFFFFF);
-}
-
 void CFATDirectoryBuilder::BuildExtents(CFATFileProperties* record) {
   const uint64_t first = record->GetFirstCluster();
   const uint64_t size = record->GetSize();
@@ -379,11 +373,13 @@ void CFATDirectoryBuilder::BuildExtents(CFATFileProperties* record) {
   auto runs = std::make_unique<CFATDataRunList>();
 
   if (record->GetState() & STATE_DELETED) {
-    // The file is supposed to follow on, skipping clusters that end some
-    // chain (single-cluster files written since).
+    // The file is supposed to follow on through the free clusters: a
+    // cluster the table gives to a chain (its end or its middle) holds a
+    // file written since, never this one's bytes. Without a table every
+    // cluster reads as free.
     uint64_t gathered = 0;
     for (uint64_t c = first; gathered < size && c <= 0xFFFFFFFF && (c - 2) * sectorsPerCluster_ < sectorCount_; ++c) {
-      if (IsLastClusterMark(fat_->GetNextCluster(static_cast<uint32_t>(c)))) continue;
+      if ((fat_->GetNextCluster(static_cast<uint32_t>(c)) & 0x0FFFFFFF) != 0) continue;
       runs->AddRun(c - 2, 1);
       gathered += clusterBytes;
     }

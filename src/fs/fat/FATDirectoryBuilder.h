@@ -63,7 +63,6 @@ private:
   bool IsRead(uint32_t cluster) const;
   void MarkRead(uint32_t cluster, uint32_t count);
   bool InVolume(uint64_t runStart, uint64_t runLength) const;
-  bool IsLastClusterMark(uint32_t next) const;
   bool Cancelled();
   void Advance(uint64_t n);
   std::wstring Text(int id) const;

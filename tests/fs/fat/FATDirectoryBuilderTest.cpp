@@ -529,7 +529,7 @@ TEST(FATDirectoryBuilder, LoopingChainsEndAndRepeatedEntriesShowOnce) {
   EXPECT_EQ(looping->GetRecord()->GetDataRunList(), nullptr) << "a chain longer than the volume gives no extents";
 }
 
-TEST(FATDirectoryBuilder, DeletedFileSkipsClustersThatEndAChain) {
+TEST(FATDirectoryBuilder, DeletedFileSkipsClustersOfOtherChains) {
   QM_FIXTURE(image, "fat12_floppy");
   CDiskDev disk(image);
   ASSERT_GT(disk.GetSectorCount(), 0u);
@@ -544,7 +544,8 @@ TEST(FATDirectoryBuilder, DeletedFileSkipsClustersThatEndAChain) {
   EXPECT_EQ(erased->GetRecord()->GetDataRunList()->Runs()[0].start, first - 2);
   EXPECT_EQ(erased->GetRecord()->GetDataRunList()->Runs()[0].count, 2u);
 
-  // A one-cluster file written since over the second cluster.
+  // A one-cluster file written since over the second cluster. The three
+  // clusters after it hold PIC.JPG, copied after ERASED.TXT: skipped too.
   CPatchedDev dev(&disk);
   PatchFat12(dev, first + 1, 0xFFF);
   BuiltTree built = ScanAndBuildFat(&dev);
@@ -555,6 +556,19 @@ TEST(FATDirectoryBuilder, DeletedFileSkipsClustersThatEndAChain) {
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_EQ(runs[0].start, first - 2);
   EXPECT_EQ(runs[0].count, 1u);
-  EXPECT_EQ(runs[1].start, first);
+  EXPECT_EQ(runs[1].start, first + 3);
   EXPECT_EQ(runs[1].count, 1u);
+
+  // A file written since whose chain passes through the second cluster:
+  // that cluster is its bytes, not the deleted file's.
+  CPatchedDev middle(&disk);
+  PatchFat12(middle, first + 1, first + 5);
+  BuiltTree rebuilt = ScanAndBuildFat(&middle);
+  ASSERT_NE(rebuilt.root, nullptr);
+  const CFileNode* around = Child(Child(rebuilt.root.get(), L"SUB"), L"#RASED.TXT");
+  ASSERT_NE(around, nullptr);
+  const auto& aroundRuns = around->GetRecord()->GetDataRunList()->Runs();
+  ASSERT_EQ(aroundRuns.size(), 2u);
+  EXPECT_EQ(aroundRuns[0].start, first - 2);
+  EXPECT_EQ(aroundRuns[1].start, first + 3);
 }
