@@ -1,11 +1,8 @@
-// The memory-card edition's file browser page. Until the browser itself is
-// built it shows what the scan found: how many files, how many bytes, in
-// which file systems.
+// The memory-card edition's file browser page: the browser under the
+// product's title.
 #pragma once
 
 #include "ui/DRFileBrowserPage.h"
-
-class QLabel;
 
 class CCardFileBrowserPage : public CDRFileBrowserPage {
   Q_OBJECT
@@ -13,12 +10,4 @@ class CCardFileBrowserPage : public CDRFileBrowserPage {
 public:
   CCardFileBrowserPage(CDRMainFrame* frame, CWizardBtnGroup* buttons, CFileSystemNode* root, IStorageDev* device,
                        const DeviceRecord* partition);
-
-  QString SummaryText() const;
-
-protected:
-  void LayoutPage(int width, int height) override;
-
-private:
-  QLabel* summary_;
 };

@@ -1,19 +1,495 @@
 #include "ui/DRFileBrowserPage.h"
 
+#include <QApplication>
+#include <QCursor>
+#include <QFileIconProvider>
+#include <QMenu>
 #include <QMessageBox>
+#include <QSignalBlocker>
+#include <QSplitter>
 
 #include "fs/FileNode.h"
+#include "raw/FileTypeTable.h"
+#include "ui/BrowserSaveRoad.h"
+#include "ui/DiskListCtrl.h"
+#include "ui/FileListModel.h"
+#include "ui/FileThumbnailModel.h"
+#include "ui/HeadBar.h"
+#include "ui/HeadBarBtn.h"
+#include "ui/HeadBarBtns.h"
+#include "ui/ListColumn.h"
+#include "ui/MsgPromptWnd.h"
+#include "ui/PreviewFile.h"
+#include "ui/SearchFileDlg.h"
+#include "ui/ShellFileInfo.h"
+#include "ui/StateTreeCtrl.h"
+#include "ui/TabBrowserLayoutWnd.h"
+#include "ui/TabCtrlMini.h"
+#include "ui/TextSearchBtn.h"
+#include "ui/ThumbThreadCache.h"
+#include "ui/TreeSplitWnd.h"
+#include "ui/TypeFileFilter.h"
+#include "ui/UiCommands.h"
 #include "ui/UiText.h"
+#include "ui/WizardBtnGroup.h"
+#include "ui/WizardButton.h"
 
 namespace {
+
 constexpr int kTextConfirmLeave = 190;
+constexpr int kTextNothingChecked = 229;
+constexpr int kTextLocate = 230;
+constexpr int kTextName = 236;
+constexpr int kTextPrompt = 243;
+constexpr int kTextSearchTip = 245;
+constexpr int kTextThumbnailTip = 249;
+constexpr int kTextFilesTab = 253;
+constexpr int kTextRecover = 254;
+constexpr int kTextRecoverTip = 255;
+constexpr int kTextSearchTitle = 325;
+constexpr int kTextSearchTitleShort = 326;
+constexpr int kImageThumbnails = 163;
+constexpr int kImageThumbnailsOn = 194;
+constexpr int kImageSelectAll = 169;
+constexpr int kImageSelectAllOn = 200;
+constexpr int kMaxSearchTitle = 30;
+
+// The type tree's groups, in the order shown, with the file whose icon
+// stands for each.
+constexpr struct {
+  int nameId;
+  const char* iconFile;
+} kTypeGroups[] = {{173, "file.bmp"}, {176, "file.wav"}, {174, "file.doc"},
+                   {175, "file.cab"}, {177, "file.pst"}, {178, "file.mdb"}};
+// Types of the second list and the group each joins.
+constexpr struct {
+  int32_t code;
+  int groupId;
+} kExtraTypes[] = {{87, 174}, {88, 174}, {86, 176}};
+
+std::vector<CFileNode*> ChildrenOf(CFileNode* node) {
+  std::vector<CFileNode*> children;
+  for (CFileNode* child = node ? node->GetFirstChild() : nullptr; child; child = child->GetNextSibling()) {
+    children.push_back(child);
+  }
+  return children;
 }
+
+QString PathItemText(const CFileNode* node) {
+  QString text = QString::fromWCharArray(node->GetName());
+  if (node->IsFileSystemRoot()) {
+    const std::wstring& label = static_cast<const CFileSystemNode*>(node)->GetLabel();
+    if (!label.empty()) text += QStringLiteral(" (") + QString::fromStdWString(label) + QLatin1Char(')');
+  }
+  return text;
+}
+
+void CollectLeafCodes(const QTreeWidgetItem* item, std::vector<int32_t>* codes) {
+  if (item->childCount() == 0) {
+    const int code = item->data(0, CStateTreeCtrl::kTypeCodeRole).toInt();
+    if (code >= 0) codes->push_back(code);
+    return;
+  }
+  for (int i = 0; i < item->childCount(); ++i) CollectLeafCodes(item->child(i), codes);
+}
+
+}  // namespace
 
 CDRFileBrowserPage::CDRFileBrowserPage(CDRMainFrame* frame, CWizardBtnGroup* buttons, CFileSystemNode* root,
                                        IStorageDev* device, const DeviceRecord* partition)
-    : CBasePage(frame, buttons), root_(root), device_(device), partition_(partition) {}
+    : CBasePage(frame, buttons), root_(root), device_(device), partition_(partition) {
+  CreateBrowser();
+}
 
-CDRFileBrowserPage::~CDRFileBrowserPage() { delete root_; }
+CDRFileBrowserPage::~CDRFileBrowserPage() {
+  // The views and the thumbnail workers go before the models and the tree
+  // they read.
+  delete tabs_;
+  for (BrowserTab& tab : tab_) {
+    tab.thumbModel.reset();
+    tab.model.reset();
+  }
+  delete root_;
+}
+
+void CDRFileBrowserPage::AddHeadBarButtons(CHeadBar* headBar) {
+  searchButton_ = new TextSearchBtn(browsercmd::kSearch, UiText(kTextSearchTip), headBar);
+  connect(searchButton_, &TextSearchBtn::clicked, this, [this] { OnCommand(browsercmd::kSearch); });
+  searchButton_->show();
+  HeadBarBtns* strip = headBar->Buttons();
+  strip->installEventFilter(this);
+  strip->AddButton(browsercmd::kSelectAll, kImageSelectAll, kImageSelectAllOn,
+                   QStringLiteral("Select All") + QLatin1Char('/') + QStringLiteral("Deselect All"));
+  HeadBarBtn* thumbs =
+      strip->AddButton(browsercmd::kToggleThumbnails, kImageThumbnails, kImageThumbnailsOn, UiText(kTextThumbnailTip));
+  thumbs->setCheckable(true);
+}
+
+HeadBarBtn* CDRFileBrowserPage::ThumbnailToggle() const {
+  return HeadBar() ? HeadBar()->Buttons()->Button(browsercmd::kToggleThumbnails) : nullptr;
+}
+
+int CDRFileBrowserPage::TabCount() const { return tab_[1].layout ? 2 : 1; }
+CDiskListCtrl* CDRFileBrowserPage::List(int tab) const { return tab_[static_cast<size_t>(tab)].list; }
+ThumbThreadCache* CDRFileBrowserPage::Thumbnails(int tab) const { return tab_[static_cast<size_t>(tab)].thumbs; }
+FileListModel* CDRFileBrowserPage::ListModel(int tab) const { return tab_[static_cast<size_t>(tab)].model.get(); }
+bool CDRFileBrowserPage::ThumbnailMode(int tab) const { return tab_[static_cast<size_t>(tab)].thumbMode; }
+
+void CDRFileBrowserPage::CreateBrowser() {
+  WizardButtons()->Next()->setText(UiText(kTextRecover));
+  WizardButtons()->Next()->setToolTip(UiText(kTextRecoverTip));
+
+  tabs_ = new CTabCtrlMini(this);
+  pathTree_ = new CStateTreeCtrl(nullptr, kPathTreeId, true);
+  typeTree_ = new CStateTreeCtrl(nullptr, kTypeTreeId, false);
+  splitter_ = new QSplitter(Qt::Horizontal);
+  splitter_->setHandleWidth(1);
+  splitter_->setChildrenCollapsible(false);
+  treePanel_ = new TreeSplitWnd(splitter_, pathTree_, typeTree_);
+  splitter_->addWidget(treePanel_);
+  tab_[0] = MakeTab(0, splitter_, WizardButtons()->Next(), WizardButtons()->Back());
+  splitter_->addWidget(tab_[0].layout);
+  splitter_->setStretchFactor(1, 1);
+  splitter_->setSizes({TreeSplitWnd::kWidth, 600});
+  tabs_->AddTab(splitter_, UiText(kTextFilesTab));
+  tabs_->show();
+
+  connect(pathTree_, &QTreeWidget::itemSelectionChanged, this, &CDRFileBrowserPage::OnPathSelected);
+  connect(pathTree_, &CStateTreeCtrl::stateClicked, this, &CDRFileBrowserPage::TogglePathItem);
+  connect(typeTree_, &QTreeWidget::itemSelectionChanged, this, &CDRFileBrowserPage::OnTypeSelected);
+  connect(tabs_, &CTabCtrlMini::tabChanged, this, &CDRFileBrowserPage::OnTabChanged);
+
+  BuildPathTree();
+  BuildTypeTree();
+  if (QTreeWidgetItem* first = pathTree_->topLevelItem(0)) {
+    first->setExpanded(true);
+    pathTree_->setCurrentItem(first);
+  }
+  root_->RecomputeStatistics();
+  pathTree_->RefreshStates();
+}
+
+CDRFileBrowserPage::BrowserTab CDRFileBrowserPage::MakeTab(int index, QWidget* parent, WizardButton* next,
+                                                           WizardButton* back) {
+  BrowserTab tab;
+  tab.layout = new TabBrowserLayoutWnd(parent);
+  auto* prompt = new CMsgPromptWnd(UiText(kTextPrompt), tab.layout);
+  tab.list = new CDiskListCtrl(tab.layout, nullptr, QString(), kListIds[index]);
+  const struct {
+    int text;
+    int kind;
+    int width;
+  } columns[] = {{kTextName, LIST_COLUMN_TEXT, 200},     {kTextName + 1, LIST_COLUMN_SIZE, 68},
+                 {kTextName + 2, LIST_COLUMN_TEXT, 114}, {kTextName + 3, LIST_COLUMN_TIME, 122},
+                 {kTextName + 4, LIST_COLUMN_CUSTOM, 75}, {kTextName + 5, LIST_COLUMN_TIME, 120},
+                 {kTextName + 6, LIST_COLUMN_TIME, 120}};
+  for (const auto& c : columns) tab.list->AddColumn(UiText(c.text), c.kind, c.width);
+  tab.list->SetColumnFormat(FILE_COLUMN_COUNT, FormatFileCount, CompareFileCounts);
+  tab.list->SetColumnHidden(FILE_COLUMN_CREATED, true);
+  tab.list->SetColumnHidden(FILE_COLUMN_ACCESSED, true);
+  tab.list->SetCheckBoxes(true);
+  tab.list->SetFoldersFirst(true);
+  tab.list->SortByColumn(FILE_COLUMN_NAME);
+  tab.thumbs = new ThumbThreadCache(tab.layout, kThumbIds[index]);
+  tab.thumbs->SetDevice(device_);
+  tab.layout->SetParts(prompt, tab.list, tab.thumbs, next, back);
+
+  connect(tab.list, &CDiskListCtrl::itemOpen, this, &CDRFileBrowserPage::OpenItem);
+  connect(tab.list, &CDiskListCtrl::itemDoubleClicked, this, &CDRFileBrowserPage::OpenItem);
+  connect(tab.list, &CDiskListCtrl::goUp, this, &CDRFileBrowserPage::GoUp);
+  connect(tab.list, &CDiskListCtrl::itemContext, this, &CDRFileBrowserPage::ShowContextMenu);
+  connect(tab.thumbs, &DRThumbnailCtrl::itemOpen, this, &CDRFileBrowserPage::OpenItem);
+  connect(tab.thumbs, &DRThumbnailCtrl::itemDoubleClicked, this, &CDRFileBrowserPage::OpenItem);
+  connect(tab.thumbs, &DRThumbnailCtrl::goUp, this, &CDRFileBrowserPage::GoUp);
+  connect(tab.thumbs, &DRThumbnailCtrl::itemContext, this, &CDRFileBrowserPage::ShowContextMenu);
+  return tab;
+}
+
+void CDRFileBrowserPage::BuildPathTree() {
+  static const QFileIconProvider provider;
+  const QIcon drive = QIcon::fromTheme(QStringLiteral("drive-removable-media"), provider.icon(QFileIconProvider::Drive));
+  const QIcon folder = ShellFileIcon(QString(), true);
+  // Folders only, in sibling order, without recursion.
+  std::vector<std::pair<CFileNode*, QTreeWidgetItem*>> stack;
+  for (CFileNode* child = root_->GetFirstChild(); child; child = child->GetNextSibling()) {
+    if (!child->IsFolder()) continue;
+    auto* item = new QTreeWidgetItem(pathTree_, QStringList(PathItemText(child)));
+    item->setIcon(0, drive);
+    stack.emplace_back(child, item);
+  }
+  while (!stack.empty()) {
+    auto [node, item] = stack.back();
+    stack.pop_back();
+    item->setData(0, CStateTreeCtrl::kNodeRole, QVariant::fromValue(static_cast<void*>(node)));
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    for (CFileNode* child = node->GetFirstChild(); child; child = child->GetNextSibling()) {
+      if (!child->IsFolder()) continue;
+      auto* sub = new QTreeWidgetItem(item, QStringList(PathItemText(child)));
+      sub->setIcon(0, folder);
+      stack.emplace_back(child, sub);
+    }
+  }
+}
+
+void CDRFileBrowserPage::BuildTypeTree() {
+  const CFileTypeTable& table = GetFileTypeTable();
+  for (const auto& group : kTypeGroups) {
+    auto* groupItem = new QTreeWidgetItem(typeTree_, QStringList(UiText(group.nameId)));
+    groupItem->setIcon(0, ShellFileIcon(QString::fromLatin1(group.iconFile), false));
+    groupItem->setData(0, CStateTreeCtrl::kTypeCodeRole, -1);
+    auto add = [&](int32_t code, const std::wstring& extension) {
+      auto* item = new QTreeWidgetItem(groupItem, QStringList(QString::fromStdWString(table.DisplayName(code))));
+      item->setIcon(0, ShellFileIcon(QStringLiteral("File.") + QString::fromStdWString(extension), false));
+      item->setData(0, CStateTreeCtrl::kTypeCodeRole, code);
+    };
+    for (const FileTypeGroup& tableGroup : table.Groups()) {
+      if (tableGroup.nameId != group.nameId) continue;
+      for (const FileTypeInfo& type : tableGroup.types) add(type.code, type.extension);
+    }
+    for (const auto& extra : kExtraTypes) {
+      const FileTypeInfo* type = table.FindByCode(extra.code);
+      if (extra.groupId == group.nameId && type) add(type->code, type->extension);
+    }
+  }
+}
+
+void CDRFileBrowserPage::SetTabFiles(int tab, std::vector<CFileNode*> nodes) {
+  BrowserTab& t = tab_[static_cast<size_t>(tab)];
+  auto model = std::make_unique<FileListModel>(std::move(nodes), root_, [this] { RefreshChecks(); });
+  auto thumbModel = std::make_unique<FileThumbnailModel>(model.get());
+  t.list->SetModel(model.get());
+  t.thumbs->SetModel(thumbModel.get());
+  t.thumbModel = std::move(thumbModel);
+  t.model = std::move(model);
+}
+
+void CDRFileBrowserPage::OnPathSelected() {
+  const QList<QTreeWidgetItem*> selected = pathTree_->selectedItems();
+  if (selected.isEmpty()) return;
+  SetTabFiles(0, ChildrenOf(CStateTreeCtrl::NodeOf(selected.front())));
+  {
+    const QSignalBlocker block(typeTree_);
+    typeTree_->clearSelection();
+  }
+  activeTree_ = pathTree_;
+}
+
+void CDRFileBrowserPage::OnTypeSelected() {
+  const QList<QTreeWidgetItem*> selected = typeTree_->selectedItems();
+  if (selected.isEmpty()) return;
+  std::vector<int32_t> codes;
+  CollectLeafCodes(selected.front(), &codes);
+  SetTabFiles(0, FilesWithTypeKeys(root_, TypeKeysOfCodes(codes)));
+  {
+    const QSignalBlocker block(pathTree_);
+    pathTree_->clearSelection();
+  }
+  activeTree_ = typeTree_;
+}
+
+void CDRFileBrowserPage::RefreshChecks() {
+  root_->RecomputeStatistics();
+  pathTree_->RefreshStates();
+  pathTree_->viewport()->update();
+  typeTree_->viewport()->update();
+  for (BrowserTab& tab : tab_) {
+    if (!tab.layout) continue;
+    tab.list->viewport()->update();
+    tab.thumbs->viewport()->update();
+  }
+}
+
+void CDRFileBrowserPage::TogglePathItem(QTreeWidgetItem* item) {
+  CFileNode* node = CStateTreeCtrl::NodeOf(item);
+  if (!node) return;
+  root_->SetCheckState(node, false, 3);
+  RefreshChecks();
+}
+
+void CDRFileBrowserPage::SelectAll() {
+  const int current = tabs_->Current();
+  FileListModel* model = ListModel(current);
+  if (!model || model->GetCount() == 0) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const CFileNode* first = model->GetNode(0);
+  const int state = first->GetRecord() && first->GetRecord()->GetCheckState() == CHECK_FULL ? CHECK_NONE : CHECK_FULL;
+  if (current == 0 && activeTree_ == pathTree_ && first->GetParent()) {
+    root_->SetCheckState(first->GetParent(), false, state);
+  } else {
+    for (CFileNode* node : model->Nodes()) root_->SetCheckState(node, false, state);
+  }
+  RefreshChecks();
+  QApplication::restoreOverrideCursor();
+}
+
+void CDRFileBrowserPage::ToggleThumbnails() {
+  const int current = tabs_->Current();
+  BrowserTab& tab = tab_[static_cast<size_t>(current)];
+  tab.thumbMode = !tab.thumbMode;
+  if (HeadBarBtn* toggle = ThumbnailToggle()) toggle->setChecked(tab.thumbMode);
+  if (tab.thumbMode) {
+    tab.thumbs->SetCurrentCell(tab.list->SelectedRow());
+  } else if (tab.thumbs->CurrentCell() >= 0) {
+    tab.list->SelectRow(tab.thumbs->CurrentCell());
+  }
+  tab.layout->ShowThumbnails(tab.thumbMode);
+}
+
+void CDRFileBrowserPage::OnTabChanged(int index) {
+  if (index < 0 || index >= TabCount()) return;
+  BrowserTab& tab = tab_[static_cast<size_t>(index)];
+  tab.layout->ShowThumbnails(tab.thumbMode);
+  if (HeadBarBtn* toggle = ThumbnailToggle()) toggle->setChecked(tab.thumbMode);
+}
+
+QString CDRFileBrowserPage::SearchTabTitle(const std::wstring& titleText) {
+  const QString text = QString::fromStdWString(titleText);
+  QString title = UiText(kTextSearchTitle);
+  title.replace(QStringLiteral("%s"), text);
+  if (title.size() <= kMaxSearchTitle) return title;
+  title = UiText(kTextSearchTitleShort);
+  title.replace(QStringLiteral("%.26s"), text.left(26));
+  return title;
+}
+
+void CDRFileBrowserPage::SearchFiles() {
+  CFileNode* folder = CStateTreeCtrl::NodeOf(pathTree_->currentItem());
+  if (!folder || pathTree_->selectedItems().isEmpty()) folder = root_->GetFirstChild();
+  std::vector<CFileNode*> results;
+  CSearchFileDlg dialog(this, folder, root_, &results);
+  const bool found = dialog.exec() == QDialog::Accepted;
+  // Auto-selected results were ticked by the search.
+  RefreshChecks();
+  if (found) ShowSearchResults(std::move(results), dialog.TitleText());
+}
+
+void CDRFileBrowserPage::ShowSearchResults(std::vector<CFileNode*> files, const std::wstring& titleText) {
+  const QString title = SearchTabTitle(titleText);
+  if (!tab_[1].layout) {
+    // Tab 1 keeps its own plain pair of buttons with the same commands.
+    auto buttons = std::make_unique<CWizardBtnGroup>();
+    buttons->CreateButtons(this, nullptr);
+    for (WizardButton* b : {buttons->Next(), buttons->Back()}) {
+      connect(b, &WizardButton::clicked, this, [this, id = b->Command()] { OnCommand(id); });
+    }
+    tab_[1] = MakeTab(1, tabs_, buttons->Next(), buttons->Back());
+    tab_[1].buttons = std::move(buttons);
+    tabs_->AddTab(tab_[1].layout, title);
+  } else {
+    tabs_->SetTabText(1, title);
+  }
+  SetTabFiles(1, std::move(files));
+  tabs_->SetCurrent(1);
+}
+
+int CDRFileBrowserPage::TabOfControl(int id) const {
+  return id == kListIds[1] || id == kThumbIds[1] ? 1 : 0;
+}
+
+void CDRFileBrowserPage::OpenItem(int id, int row) {
+  const int tab = TabOfControl(id);
+  FileListModel* model = ListModel(tab);
+  CFileNode* node = model ? model->GetNode(row) : nullptr;
+  if (!node) return;
+  if (!node->IsFolder()) {
+    PreviewFile(this, node, device_);
+    return;
+  }
+  if (tab == 0) {
+    if (QTreeWidgetItem* item = pathTree_->ItemOf(node)) {
+      for (QTreeWidgetItem* up = item->parent(); up; up = up->parent()) up->setExpanded(true);
+      pathTree_->setCurrentItem(item);
+    }
+    return;
+  }
+  SetTabFiles(0, ChildrenOf(node));
+  tabs_->SetCurrent(0);
+}
+
+void CDRFileBrowserPage::GoUp(int id) {
+  if (TabOfControl(id) != 0) return;
+  QTreeWidgetItem* item = pathTree_->currentItem();
+  if (item && item->parent() && !pathTree_->selectedItems().isEmpty()) pathTree_->setCurrentItem(item->parent());
+}
+
+std::unique_ptr<QMenu> CDRFileBrowserPage::ContextMenu(int id, int row) {
+  const int tab = TabOfControl(id);
+  FileListModel* model = ListModel(tab);
+  CFileNode* node = model ? model->GetNode(row) : nullptr;
+  if (!node || node->IsFolder()) return nullptr;
+  auto menu = std::make_unique<QMenu>(this);
+  menu->addAction(QStringLiteral("Recover file"))->setData(kRecoverFile);
+  menu->addAction(QStringLiteral("Preview file"))->setData(kPreviewFile);
+  if (tab == 1) menu->addAction(UiText(kTextLocate))->setData(kLocateFile);
+  return menu;
+}
+
+void CDRFileBrowserPage::ShowContextMenu(int id, int row) {
+  std::unique_ptr<QMenu> menu = ContextMenu(id, row);
+  if (!menu) return;
+  CFileNode* node = ListModel(TabOfControl(id))->GetNode(row);
+  if (QAction* chosen = menu->exec(QCursor::pos())) RunContextCommand(chosen->data().toInt(), node);
+}
+
+void CDRFileBrowserPage::RunContextCommand(int command, CFileNode* node) {
+  switch (command) {
+    case kRecoverFile: SaveOneFile(Frame(), node, device_); break;
+    case kPreviewFile: PreviewFile(this, node, device_); break;
+    case kLocateFile: LocateInMainList(node); break;
+    default: break;
+  }
+}
+
+void CDRFileBrowserPage::LocateInMainList(CFileNode* node) {
+  QTreeWidgetItem* item = node ? pathTree_->ItemOf(node->GetParent()) : nullptr;
+  if (!item) return;
+  for (QTreeWidgetItem* up = item->parent(); up; up = up->parent()) up->setExpanded(true);
+  pathTree_->clearSelection();
+  pathTree_->setCurrentItem(item);
+  item->setSelected(true);
+  const int row = tab_[0].model->RowOf(node);
+  tab_[0].list->SelectRow(row);
+  tab_[0].thumbs->SetCurrentCell(row);
+  tabs_->SetCurrent(0);
+}
+
+void CDRFileBrowserPage::RecoverChecked() {
+  root_->RecomputeStatistics();
+  if (root_->Statistics().checkedFiles == 0) {
+    QMessageBox::information(this, ProductName(), UiText(kTextNothingChecked));
+    return;
+  }
+  SaveCheckedFiles(Frame(), root_, device_);
+  RefreshChecks();
+}
+
+void CDRFileBrowserPage::OnCommand(int id) {
+  switch (id) {
+    case browsercmd::kSearch: SearchFiles(); return;
+    case browsercmd::kSelectAll: SelectAll(); return;
+    case browsercmd::kToggleThumbnails: ToggleThumbnails(); return;
+    case uicmd::kNext: RecoverChecked(); return;
+    default: CBasePage::OnCommand(id); return;
+  }
+}
+
+void CDRFileBrowserPage::LayoutPage(int width, int height) {
+  tabs_->setGeometry(0, CHeadBar::kHeight, width, height - CHeadBar::kHeight);
+  PlaceSearchButton();
+}
+
+void CDRFileBrowserPage::PlaceSearchButton() {
+  if (!searchButton_ || !HeadBar()) return;
+  const QRect strip = HeadBar()->Buttons()->geometry();
+  searchButton_->move(strip.left() - TextSearchBtn::kWidth, strip.top() + (strip.height() - TextSearchBtn::kHeight) / 2);
+}
+
+bool CDRFileBrowserPage::eventFilter(QObject* watched, QEvent* event) {
+  if (HeadBar() && watched == HeadBar()->Buttons() && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+    PlaceSearchButton();
+  }
+  return CBasePage::eventFilter(watched, event);
+}
 
 bool CDRFileBrowserPage::ListHoldsItems() const { return root_ && root_->GetFirstChild(); }
 

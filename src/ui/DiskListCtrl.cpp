@@ -386,9 +386,10 @@ void CDiskListCtrl::PaintCell(QPainter& painter, int row, int column, const QRec
       x += kCheckBoxLeft + kCheckBoxSize + kCheckBoxLeft;
     }
     const int image = model_->GetImage(row);
+    const QPixmap own = model_->GetImagePixmap(row);
     int reserve = imageReserve_;
-    if (image >= 0 && image < static_cast<int>(images_.size())) {
-      const QPixmap& pixmap = images_[image];
+    if (!own.isNull() || (image >= 0 && image < static_cast<int>(images_.size()))) {
+      const QPixmap& pixmap = own.isNull() ? images_[image] : own;
       const QSize size = pixmap.deviceIndependentSize().toSize();
       if (reserve == 0) reserve = size.width() + 4;
       painter.drawPixmap(QRect(QPoint(x + (reserve - size.width()) / 2, cell.top() + (cell.height() - size.height()) / 2),

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPixmap>
 #include <QString>
 #include <cstdint>
 
@@ -27,6 +28,8 @@ public:
   virtual bool IsFolder(int row) const { return false; }
   // Index in the control's image strip; -1 = none.
   virtual int GetImage(int row) const { return -1; }
+  // A row image of the model's own, drawn in place of GetImage when set.
+  virtual QPixmap GetImagePixmap(int row) const { return {}; }
   // -1 no box, 0 clear, 1 ticked, 2 partly ticked.
   virtual int GetCheckState(int row) const { return -1; }
   virtual void SetCheckState(int row, int state) {}

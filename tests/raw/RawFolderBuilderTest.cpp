@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fs/ClusterUseBitMap.h"
@@ -203,11 +206,22 @@ TEST(RawFolderBuilder, OnAThreadTheCallerPumpsUntilTheBuildIsDone) {
   CRawFileSet set;
   AddFiles(set, 400, 32);
   SetIterator it(&set);
-  int pumped = 0;
+  std::atomic<int> pumped{0};
+  // The build waits for the calling thread's first pump (a few seconds at
+  // most), so a fast build cannot end before the caller got to pump.
+  struct WaitForPump : RecordingCallback {
+    explicit WaitForPump(const std::atomic<int>& p) : pumps(p) {}
+    int Poll() override {
+      for (int i = 0; i < 500 && pumps.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      return RecordingCallback::Poll();
+    }
+    const std::atomic<int>& pumps;
+  } callback(pumped);
   SetPumpFunction([&] { ++pumped; });
-  std::unique_ptr<CFileSystemNode> root(BuildRawFolder(nullptr, &it, nullptr, nullptr, true));
+  std::unique_ptr<CFileSystemNode> root(BuildRawFolder(nullptr, &it, nullptr, &callback, true));
   SetPumpFunction(nullptr);
   ASSERT_NE(root, nullptr);
-  EXPECT_GE(pumped, 1);
+  EXPECT_GE(pumped.load(), 1);
+  EXPECT_EQ(callback.ended, 1);
   EXPECT_EQ(ChildNames(root->GetFirstChild()), (std::vector<std::wstring>{L"301-400", L"1-300"}));
 }

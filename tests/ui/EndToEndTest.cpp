@@ -17,6 +17,7 @@
 #include "ui/DRRecModeController.h"
 #include "ui/DeviceRowListModel.h"
 #include "ui/DiskListCtrl.h"
+#include "ui/FileListModel.h"
 #include "ui/IntelligentSearchingDialog.h"
 #include "ui/ScanProgressSession.h"
 #include "ui/UiText.h"
@@ -76,8 +77,7 @@ private slots:
     QCOMPARE(frame.Controller()->PageCount(), 2);
     QVERIFY(!page->isVisible());
     QVERIFY(browser->Root()->GetFirstChild());
-    QVERIFY2(browser->SummaryText().startsWith(QStringLiteral("Files found: ")), qPrintable(browser->SummaryText()));
-    QVERIFY(!browser->SummaryText().startsWith(QStringLiteral("Files found: 0 ")));
+    QVERIFY(browser->ListModel(0) && browser->ListModel(0)->GetCount() > 0);
     QCOMPARE(browser->Partition(), card);
     // The panels are gone and the window takes input again.
     QVERIFY(!frame.findChild<CProgressPanel*>());
@@ -112,7 +112,8 @@ private slots:
     // The card's files lie in its first few megabytes.
     auto* browser = qobject_cast<CCardFileBrowserPage*>(frame.Controller()->TopPage());
     QVERIFY(browser && browser->Root()->GetFirstChild());
-    QVERIFY(!browser->SummaryText().startsWith(QStringLiteral("Files found: 0 ")));
+    browser->Root()->RecomputeStatistics();
+    QVERIFY(browser->Root()->Statistics().files > 0);
   }
 
   // SCAN on the row through the list's button selects the row and scans

@@ -131,14 +131,17 @@ private slots:
     CCardFileBrowserPage* page = PushBrowser(frame, false);
     WizardButton* next = page->WizardButtons()->Next();
     WizardButton* back = page->WizardButtons()->Back();
-    QCOMPARE(next->geometry(), QRect(970 - 103 - 8, 680 - 29 - 5, 103, 29));
-    QCOMPARE(back->geometry(), QRect(next->x() - 103 - 17, next->y(), 103, 29));
-    QCOMPARE(next->text(), QStringLiteral("Next"));
+    // The browser keeps them in its file list's pane, centred in its bottom
+    // 40 pixels.
+    const auto inPage = [page](QWidget* w) { return QRect(w->mapTo(page, QPoint(0, 0)), w->size()); };
+    QCOMPARE(inPage(next), QRect(970 - 103 - 8, 680 - 35, 103, 29));
+    QCOMPARE(inPage(back), QRect(970 - 2 * 103 - 22, 680 - 35, 103, 29));
+    QCOMPARE(next->text(), QStringLiteral("Recover"));
     QCOMPARE(back->toolTip(), QStringLiteral("Back to the previous step."));
     frame.resize(700, 500);
     uitest::Settle();
     QCOMPARE(page->geometry(), frame.rect());
-    QCOMPARE(next->pos(), QPoint(700 - 111, 500 - 34));
+    QCOMPARE(inPage(next).topLeft(), QPoint(700 - 111, 500 - 35));
   }
 
   void backWithoutResultsAsksNothing() {

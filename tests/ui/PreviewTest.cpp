@@ -1,0 +1,135 @@
+// The preview: its refusals, the text page's lines, the hexadecimal rows,
+// the tab it opens on, and a failed read.
+#include <QTabWidget>
+#include <QTest>
+#include <memory>
+
+#include "BrowserTestTree.h"
+#include "UiTestSupport.h"
+#include "fs/FileNode.h"
+#include "storage/IStorageDev.h"
+#include "ui/DRFilePreviewDlg.h"
+#include "ui/DRHexViewer.h"
+#include "ui/DRTextViewer.h"
+#include "ui/ImageWindow.h"
+#include "ui/PreviewFile.h"
+#include "ui/UiText.h"
+
+#include <QBuffer>
+#include <QImage>
+
+namespace {
+
+std::vector<uint8_t> Bytes(const char* text, size_t n) { return {text, text + n}; }
+
+std::vector<uint8_t> Png(int w, int h) {
+  QImage image(w, h, QImage::Format_RGB32);
+  image.fill(Qt::darkCyan);
+  QByteArray data;
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return {data.begin(), data.end()};
+}
+
+}  // namespace
+
+class PreviewTest : public QObject {
+  Q_OBJECT
+
+private slots:
+  void refusals_data() {
+    QTest::addColumn<qulonglong>("size");
+    QTest::addColumn<int>("attributes");
+    QTest::addColumn<int>("refusal");
+    QTest::newRow("empty") << 0ull << 0 << 231;
+    QTest::newRow("folder") << 10ull << int(ATTR_DIRECTORY) << 232;
+    QTest::newRow("encrypted") << 10ull << int(ATTR_ENCRYPTED) << 233;
+    QTest::newRow("80 MiB + 1") << 83886081ull << 0 << 234;
+    QTest::newRow("80 MiB") << 83886080ull << 0 << 0;
+    QTest::newRow("plain") << 17ull << 0 << 0;
+  }
+  void refusals() {
+    QFETCH(qulonglong, size);
+    QFETCH(int, attributes);
+    QFETCH(int, refusal);
+    CFileSystemNode* fs = nullptr;
+    std::unique_ptr<CFileSystemNode> root(browsertest::NewTree(&fs));
+    CFileNode* node = browsertest::AddNode(fs, L"f", size, static_cast<uint16_t>(attributes));
+    QCOMPARE(PreviewRefusal(node), refusal);
+    QCOMPARE(PreviewRefusal(nullptr), 231);
+  }
+
+  void unknownAttributesSkipTheChecks() {
+    CMyFileProperties record;
+    record.SetSize(100ull << 20);
+    record.SetAttributes(ATTR_ENCRYPTED);
+    record.SetValidFields(VALID_NAME | VALID_SIZE);
+    CFileNode node(std::make_unique<CMyFileProperties>(record));
+    QCOMPARE(PreviewRefusal(&node), 0);
+  }
+
+  void textLines() {
+    auto lines = [](const std::vector<uint8_t>& b) {
+      DRTextViewer viewer(nullptr, b.data(), b.size());
+      QStringList out;
+      for (int k = 0; k < viewer.LineCount(); ++k) out << viewer.LineText(k);
+      return out;
+    };
+    QCOMPARE(lines(Bytes("abc", 3)), QStringList{"abc"});
+    QCOMPARE(lines(Bytes("a\nb\n", 4)), (QStringList{"a", "b", ""}));
+    // A line feed after a lead byte belongs to a double-byte character.
+    QCOMPARE(lines(Bytes("x\x81\ny\n", 5)).size(), 2);
+    std::vector<uint8_t> longLine(3000, 'q');
+    QCOMPARE(lines(longLine).front().size(), 1024);
+  }
+
+  void hexRows() {
+    std::vector<uint8_t> bytes(17);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(0x41 + i);
+    bytes[1] = 0x1D;
+    bytes[2] = 0x1E;
+    bytes[3] = 0x1F;
+    DRHexViewer viewer(nullptr, bytes.data(), bytes.size());
+    QCOMPARE(viewer.RowCount(), size_t(2));
+    QCOMPARE(HexViewerRowHead::OffsetText(), QStringLiteral("  OFFSET"));
+    const HexViewerRow first = HexViewerRow::Make(bytes.data(), bytes.size(), 0);
+    QCOMPARE(first.offset, QStringLiteral("00000000"));
+    QCOMPARE(first.bytes, QStringLiteral("41 1D 1E 1F 45 46 47 48  49 4A 4B 4C 4D 4E 4F 50 "));
+    QCOMPARE(first.characters, QString::fromUtf8("A.\u25B2\u25BCEFGHIJKLMNOP"));
+    const HexViewerRow second = HexViewerRow::Make(bytes.data(), bytes.size(), 1);
+    QCOMPARE(second.offset, QStringLiteral("00000010"));
+    QCOMPARE(second.bytes, QStringLiteral("51 "));
+    QCOMPARE(second.characters, QStringLiteral("Q"));
+  }
+
+  void opensOnPictureOrText() {
+    DRFilePreviewDlg picture(nullptr, Png(300, 200), QStringLiteral("a.png"));
+    QCOMPARE(picture.windowTitle(), QStringLiteral("File Preview - a.png"));
+    QCOMPARE(picture.Tabs()->count(), 3);
+    QCOMPARE(picture.Tabs()->tabText(2), QStringLiteral(" Picture "));
+    QCOMPARE(picture.Tabs()->currentIndex(), int(DRFilePreviewDlg::kPictureTab));
+    // Smaller than the page: natural size, centred; larger: fitted.
+    QCOMPARE(picture.PicturePage()->PictureRect({400, 400}), QRect(50, 100, 300, 200));
+    QCOMPARE(picture.PicturePage()->PictureRect({150, 150}), QRect(0, 25, 150, 100));
+
+    DRFilePreviewDlg text(nullptr, Bytes("hello\n", 6), QStringLiteral("a.txt"));
+    QCOMPARE(text.Tabs()->currentIndex(), int(DRFilePreviewDlg::kTextTab));
+    QVERIFY(!text.PicturePage()->HasPicture());
+  }
+
+  void aFailedReadSays235() {
+    CFileSystemNode* fs = nullptr;
+    std::unique_ptr<CFileSystemNode> root(browsertest::NewTree(&fs));
+    CFileNode* node = browsertest::AddNode(fs, L"gone.txt", 10);  // no extents
+    uitest::MessageBoxAnswerer answer;
+    PreviewFile(nullptr, node, nullptr);
+    QCOMPARE(answer.Texts(), QStringList{UiText(235)});
+    browsertest::AddNode(fs, L"empty.txt", 0);
+    PreviewFile(nullptr, fs->GetLastAddedChild(), nullptr);
+    QCOMPARE(answer.Texts().last(), UiText(231));
+  }
+};
+
+QTEST_MAIN(PreviewTest)
+#include "PreviewTest.moc"
