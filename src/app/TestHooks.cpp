@@ -75,6 +75,8 @@ int RunWorkerMode() {
   const char* mode = Env("QM_TEST_WORKER");
   if (!mode) return -1;
   if (std::strcmp(mode, "idle") == 0) {
+    // One line, so that a crash leaves a log as well as a dump.
+    LogInfoA("Test working process waiting.");
     for (;;) ::pause();
   }
   if (std::strcmp(mode, "crash") == 0) {

@@ -5,9 +5,10 @@
 //                       per event ("launcher <pid>", "worker <pid>",
 //                       "report <pid>", "message <text>", "window ...");
 //                       message boxes are recorded there instead of shown
-//   QM_TEST_WORKER      the working process skips its window: "idle" waits
-//                       for a signal, "crash" faults, "log" writes lines in
-//                       batches from two processes and ends
+//   QM_TEST_WORKER      the working process skips its window: "idle" logs
+//                       one line and waits for a signal, "crash" faults,
+//                       "log" writes lines in batches from two processes
+//                       and ends
 //   QM_TEST_GUI         "quit": windows close as soon as they are shown
 //   QM_TEST_WAIT_MS     the watchdog's wait step in place of 5,000 ms
 #pragma once

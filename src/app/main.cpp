@@ -10,9 +10,8 @@
 
 #include "app/AppFrontEnd.h"
 #include "app/CardRecoveryApp.h"
-#include "app/DRConfig.h"
 #include "app/TestHooks.h"
-#include "report/ErrorReportPlaceholder.h"
+#include "report/Dlg.h"
 #include "ui/CardMainFrame.h"
 
 namespace {
@@ -49,7 +48,10 @@ public:
 
   int RunReport() override {
     if (!EnsureApplication()) return 1;
-    CErrorReportPlaceholder report(QString::fromStdWString(GetConfig().ProductName()));
+    CDlg report(ReportSetup::ForThisProgram());
+    QObject::connect(&report, &QDialog::finished, app_.get(), &QCoreApplication::quit);
+    for (const ReportFileEntry& file : report.Files())
+      testhooks::Trace("report file " + file.path.toStdString() + " " + file.sizeText.toStdString());
     report.show();
     Shown(report);
     return app_->exec();
