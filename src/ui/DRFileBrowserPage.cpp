@@ -10,7 +10,7 @@
 
 #include "fs/FileNode.h"
 #include "raw/FileTypeTable.h"
-#include "ui/BrowserSaveRoad.h"
+#include "ui/SaveRoad.h"
 #include "ui/DiskListCtrl.h"
 #include "ui/FileListModel.h"
 #include "ui/FileThumbnailModel.h"
@@ -433,7 +433,7 @@ void CDRFileBrowserPage::ShowContextMenu(int id, int row) {
 
 void CDRFileBrowserPage::RunContextCommand(int command, CFileNode* node) {
   switch (command) {
-    case kRecoverFile: SaveOneFile(Frame(), node, device_); break;
+    case kRecoverFile: RecoverSingleFile(Frame(), node, device_); break;
     case kPreviewFile: PreviewFile(this, node, device_); break;
     case kLocateFile: LocateInMainList(node); break;
     default: break;
@@ -459,7 +459,7 @@ void CDRFileBrowserPage::RecoverChecked() {
     QMessageBox::information(this, ProductName(), UiText(kTextNothingChecked));
     return;
   }
-  SaveCheckedFiles(Frame(), root_, device_);
+  StartRecoverCheckedFiles(Frame(), root_, device_);
   RefreshChecks();
 }
 
