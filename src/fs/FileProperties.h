@@ -19,11 +19,16 @@ enum FileAttribute : uint16_t {
   ATTR_COMPRESSED = 0x800,
 };
 
-enum FileState : uint8_t {
+enum FileState : uint16_t {
   STATE_DELETED = 0x01,
   STATE_LOST = 0x08,
   STATE_RAW_FOLDER = 0x10,
   STATE_RECONSTRUCTED = 0x20,
+  // What a scan can say of a file beyond its folder entry; shown by the
+  // front ends and kept in saved scans.
+  STATE_NAME_RESTORED = 0x100,  // a lost part of the name was filled in from its neighbours
+  STATE_REASSEMBLED = 0x200,    // extents put together from fragments, not read from a table
+  STATE_DAMAGED = 0x400,        // known incomplete: unreadable sectors, cut at the end, failed content check
 };
 
 enum ValidField : uint32_t {
@@ -86,7 +91,7 @@ public:
   void SetCreationTime(uint64_t t) { creationTime_ = t; }
   void SetModificationTime(uint64_t t) { modificationTime_ = t; }
   void SetAccessTime(uint64_t t) { accessTime_ = t; }
-  void SetState(uint8_t state) { state_ = state; }
+  void SetState(uint16_t state) { state_ = state; }
   void SetDataRunList(std::unique_ptr<IDataRunList> runs) { runs_ = std::move(runs); }
 
 protected:
@@ -96,7 +101,7 @@ protected:
   uint64_t creationTime_ = 0;
   uint64_t modificationTime_ = 0;
   uint64_t accessTime_ = 0;
-  uint8_t state_ = 0;
+  uint16_t state_ = 0;
   uint8_t checkState_ = 0;
   uint8_t mark_ = 0;
   std::unique_ptr<IDataRunList> runs_;

@@ -33,7 +33,7 @@ public:
   // cut to what the 8-bit length (terminator included) can hold.
   void SetName(const std::wstring& name) { name_ = name.substr(0, 254); }
   void SetAttributes(uint16_t attributes) { attributes_ = attributes; }
-  void SetState(uint8_t state) { state_ = state; }
+  void SetState(uint16_t state) { state_ = state; }
   // Size and one run of ceil(size / 512) sectors from the start sector.
   void SetFromRawInfo(const CRawFileInfo& info);
 
@@ -43,6 +43,6 @@ private:
   uint16_t attributes_ = 0;
   uint8_t checkState_ = 0;
   uint8_t mark_ = 0;
-  uint8_t state_ = 0;
+  uint16_t state_ = 0;
   std::unique_ptr<IDataRunList> runs_;
 };
