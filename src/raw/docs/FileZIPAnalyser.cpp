@@ -62,8 +62,9 @@ private:
 // The end of an entry's data written with a data descriptor (sizes not
 // known when its header was written): the descriptor whose compressed size
 // matches the distance from the data's start, with its signature, or
-// without it right before the next header. 0 when none is found.
-uint64_t DescriptorEnd(ByteWindowReader& reader, uint64_t dataStart, uint64_t limit) {
+// without it right before the next header; the sizes are 64-bit when the
+// entry has a ZIP64 extra field. 0 when none is found.
+uint64_t DescriptorEnd(ByteWindowReader& reader, uint64_t dataStart, uint64_t limit, bool zip64) {
   uint64_t from = dataStart;
   while (from < limit) {
     int64_t found = reader.Find("PK", 2, from, limit);
@@ -75,13 +76,13 @@ uint64_t DescriptorEnd(ByteWindowReader& reader, uint64_t dataStart, uint64_t li
       uint32_t c32;
       uint64_t c64;
       if (b2 == 7 && b3 == 8) {
-        if (reader.Le32(at + 8, &c32) && c32 == length) return at + 16;
-        if (reader.Le64(at + 8, &c64) && c64 == length) return at + 24;
+        if (zip64 && reader.Le64(at + 8, &c64) && c64 == length) return at + 24;
+        if (!zip64 && reader.Le32(at + 8, &c32) && c32 == length) return at + 16;
       }
       const bool header = (b2 == 3 && b3 == 4) || (b2 == 1 && b3 == 2) || (b2 == 5 && b3 == 6);
       if (header) {
-        if (length >= 12 && reader.Le32(at - 8, &c32) && c32 == length - 12) return at;
-        if (length >= 20 && reader.Le64(at - 16, &c64) && c64 == length - 20) return at;
+        if (zip64 && length >= 20 && reader.Le64(at - 16, &c64) && c64 == length - 20) return at;
+        if (!zip64 && length >= 12 && reader.Le32(at - 8, &c32) && c32 == length - 12) return at;
       }
     }
     from = at + 1;
@@ -89,20 +90,19 @@ uint64_t DescriptorEnd(ByteWindowReader& reader, uint64_t dataStart, uint64_t li
   return 0;
 }
 
-// The ZIP64 sizes of a local header's extra field (an original size comes
-// first when its 32-bit field is all ones, then the compressed size).
-bool Zip64CompressedSize(ByteWindowReader& reader, uint64_t extra, uint16_t extraLength, bool originalToo,
-                         uint64_t* compressed) {
+// The ZIP64 block of a local header's extra field: where its data starts
+// and how long it is. False when the header has none.
+bool Zip64Extra(ByteWindowReader& reader, uint64_t extra, uint16_t extraLength, uint64_t* data, uint16_t* length) {
   uint64_t at = extra;
   const uint64_t end = extra + extraLength;
   while (at + 4 <= end) {
-    uint16_t id, length;
-    if (!reader.Le16(at, &id) || !reader.Le16(at + 2, &length)) return false;
+    uint16_t id;
+    if (!reader.Le16(at, &id) || !reader.Le16(at + 2, length)) return false;
     if (id == 1) {
-      uint64_t field = at + 4 + (originalToo ? 8 : 0);
-      return field + 8 <= at + 4 + length && reader.Le64(field, compressed);
+      *data = at + 4;
+      return true;
     }
-    at += 4ull + length;
+    at += 4ull + *length;
   }
   return false;
 }
@@ -125,11 +125,14 @@ LocalHeader StepOverEntry(ByteWindowReader& reader, uint64_t at, uint64_t limit,
   const uint16_t extraLength = h.Le16At(28);
   if (!KnownMethod(method) || nameLength == 0 || nameLength > kMaxNameLength) return out;
   const uint64_t dataStart = at + 30 + nameLength + extraLength;
-  if (compressed == 0xFFFFFFFFu || original == 0xFFFFFFFFu) {
+  uint64_t zip64Data = 0;
+  uint16_t zip64Length = 0;
+  const bool zip64 = Zip64Extra(reader, at + 30 + nameLength, extraLength, &zip64Data, &zip64Length);
+  if (zip64 && compressed == 0xFFFFFFFFu) {
+    // The original size comes first when its own field is all ones.
+    const uint64_t field = original == 0xFFFFFFFFu ? 8 : 0;
     uint64_t wide;
-    if (Zip64CompressedSize(reader, at + 30 + nameLength, extraLength, original == 0xFFFFFFFFu, &wide)) {
-      compressed = wide;
-    }
+    if (field + 8 <= zip64Length && reader.Le64(zip64Data + field, &wide)) compressed = wide;
   }
 
   if (index < kNamedEntries) {
@@ -144,7 +147,7 @@ LocalHeader StepOverEntry(ByteWindowReader& reader, uint64_t at, uint64_t limit,
   }
 
   if (flags & kFlagDescriptor) {
-    out.next = DescriptorEnd(reader, dataStart, limit);
+    out.next = DescriptorEnd(reader, dataStart, limit, zip64);
     out.valid = out.next != 0;
     return out;
   }
