@@ -28,11 +28,13 @@ constexpr uint32_t kMaxTable = 65536;
 
 bool StartsWith(const std::string& text, std::string_view prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
 
-// The type the header's own mark gives, or 0.
+// The type the header's own mark gives, or 0. Canon puts "CR" 2 between
+// the header and its first IFD, at 16.
 int32_t TypeByHeader(const uint8_t* h) {
   if (h[2] == 'R' || h[2] == 'O') return kORF;
   if (h[2] == 'U') return kRW2;
-  if (h[0] == 'I' && h[8] == 'C' && h[9] == 'R' && h[10] == 2) return kCR2;
+  if (h[0] == 'I' && h[4] == 16 && h[5] == 0 && h[6] == 0 && h[7] == 0 && h[8] == 'C' && h[9] == 'R' && h[10] == 2)
+    return kCR2;
   return 0;
 }
 
@@ -50,11 +52,10 @@ int32_t TypeByMaker(const std::string& maker, TiffStructure& tiff) {
   return 0;
 }
 
-// The type of the TIFF-based file the reader starts with; kTIF when
-// nothing marks it as a camera's raw file.
-int32_t TypeOf(ByteWindowReader& reader, const uint8_t* header, bool bigEndian, uint64_t limit) {
+// The type of a TIFF-based file from its header, its tags and its first
+// bytes (head); kTIF when nothing marks it as a camera's raw file.
+int32_t TypeOf(const uint8_t* header, TiffStructure& tiff, ByteSpan head) {
   if (int32_t type = TypeByHeader(header)) return type;
-  TiffStructure tiff(&reader, bigEndian);
   TiffEntry entry;
   if (tiff.FindTag(TIFF_DNG_VERSION, &entry)) return kDNG;
   std::string maker;
@@ -63,9 +64,7 @@ int32_t TypeOf(ByteWindowReader& reader, const uint8_t* header, bool bigEndian, 
     return type ? type : kTIF;
   }
   // Some Sony files keep the maker's name only in their maker notes.
-  const uint64_t length = std::min(kMakerBytes, limit);
-  const uint8_t* head = reader.ByteAt(0, length);
-  std::string_view all(reinterpret_cast<const char*>(head), head ? length : 0);
+  std::string_view all(reinterpret_cast<const char*>(head.data()), head.size());
   return all.find("SONY") != std::string_view::npos ? kARW : kTIF;
 }
 
@@ -86,8 +85,10 @@ int TiffFiles::CheckHeader(const uint8_t* s, CRawFileInfo* record, CRAWSearchCon
   TiffStructure tiff(ByteSpan(s, kSectorSize), bigEndian);
   uint32_t first;
   if (!tiff.FirstIfd(&first) || first < 8) return 0;
-  // The type is decided once the file can be read beyond its first sector.
-  record->fileType = TypeByHeader(s);
+  // What the first sector shows of a camera's marks; a file that shows
+  // none is typed once it can be read beyond its first sector.
+  const int32_t type = TypeOf(s, tiff, ByteSpan(s, kSectorSize));
+  record->fileType = type == kTIF ? 0 : type;
   return 1;
 }
 
@@ -97,12 +98,14 @@ int TiffFiles::ComputeSize(CRawFileInfo* record, IStorageDev* device) {
   bool bigEndian;
   if (!header || !TiffVariantHeader(header, &bigEndian)) return 0;
   const uint64_t limit = CarveLimit(device, record->startSector);
-  const int32_t type = TypeOf(reader, header, bigEndian, limit);
+  TiffStructure tiff(&reader, bigEndian);
+  const uint64_t headLength = std::min(kMakerBytes, limit);
+  const uint8_t* head = reader.ByteAt(0, headLength);
+  const int32_t type = TypeOf(header, tiff, head ? ByteSpan(head, headLength) : ByteSpan());
   uint64_t size = 0;
   if (type == kTIF) {
     if (!PlainTiffSize(reader, bigEndian, &size)) return 0;
   } else {
-    TiffStructure tiff(&reader, bigEndian);
     uint32_t first;
     if (!tiff.FirstIfd(&first)) return 0;
     size = tiff.Extent(first, kMaxTable);
