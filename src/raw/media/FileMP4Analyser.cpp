@@ -55,9 +55,8 @@ bool TopLevelBox(const uint8_t* type) {
 
 uint32_t Be32(const uint8_t* p) { return (uint32_t{p[0]} << 24) | (p[1] << 16) | (p[2] << 8) | p[3]; }
 
-}  // namespace
-
-int32_t FileMP4Analyser::TypeOfBrands(const uint8_t* ftyp, size_t length) {
+// The type the brands of an "ftyp" box name, or 0.
+int32_t TypeOfBrands(const uint8_t* ftyp, size_t length) {
   if (length < 16 || std::memcmp(ftyp + 4, "ftyp", 4) != 0) return 0;
   const uint32_t size = Be32(ftyp);
   if (size < 16 || size > kMaxFtypSize || size % 4 != 0) return 0;
@@ -75,6 +74,8 @@ int32_t FileMP4Analyser::TypeOfBrands(const uint8_t* ftyp, size_t length) {
   if (image) return image;
   return major ? major : other;
 }
+
+}  // namespace
 
 void FileMP4Analyser::RegisterSignatures(std::vector<SignatureEntry>& list) { Register(list, {0x00, 0x00}); }
 

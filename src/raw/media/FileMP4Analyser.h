@@ -16,9 +16,6 @@ public:
   int ComputeSize(CRawFileInfo* record, IStorageDev* device) override;
   int CheckHeader(const uint8_t* sector, CRawFileInfo* record, CRAWSearchController* engine) override;
 
-  // The type the brands of an "ftyp" box name, or 0.
-  static int32_t TypeOfBrands(const uint8_t* ftyp, size_t length);
-
 private:
   CoveredSectors file_;
 };
