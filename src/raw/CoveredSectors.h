@@ -1,8 +1,11 @@
 // The sectors of the last file an analyser sized. Containers whose inner
 // headers look like file starts (tar member headers, transport-stream
-// packets, ZIP local headers) use it so that such a header inside a file
-// found just before is not carved as a new file. The engine offers sectors
-// in ascending order and sizes each hit before the next sector.
+// packets, ZIP local headers, media boxes) use it so that such a header
+// inside a file found just before is not carved as a new file. Only what
+// the walk saw of the structure is covered: a size that a damaged length
+// stretched to the limit must not hide the files after it. The engine
+// offers sectors in ascending order and sizes each hit before the next
+// sector.
 #pragma once
 
 #include <cstdint>

@@ -4,13 +4,16 @@
 // should.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "CarveProbe.h"
 #include "MemoryDevice.h"
 #include "TestSupport.h"
 #include "fs/ScanOptions.h"
+#include "fs/ScanStatistics.h"
 #include "raw/AnalyserRegistry.h"
+#include "raw/RAWSearchController.h"
 
 namespace {
 
@@ -145,6 +148,56 @@ TEST_F(WalkLimits, TruncatedFilesEndWhereTheirStructureEnds) {
   c = Carve(67, cut(zip, zip.size() - 200));
   EXPECT_TRUE(c.hit);
   EXPECT_LE(c.size, zip.size() - 200);
+}
+
+TEST_F(WalkLimits, ADamagedLengthDoesNotHideTheFilesAfterIt) {
+  QM_FIXTURE(image, "carving_walks");
+  const auto dir = qmtest::FixtureDir(image);
+  auto file = [&](const char* name) { return qmtest::ReadFileBytes((dir / name).string()); };
+  auto pad = [](std::vector<uint8_t>& b) { b.resize((b.size() + 511) / 512 * 512 + 1024, 0x99); };
+
+  // A document whose first entry claims 2 GiB, then an OpenDocument text;
+  // a picture whose media box claims 2 GiB, then an AVIF picture.
+  std::vector<uint8_t> bytes = file("letter.docx");
+  for (int i = 18; i < 22; ++i) bytes[i] = 0xFF;
+  bytes[21] = 0x7F;
+  pad(bytes);
+  const uint64_t odt = bytes.size() / 512;
+  std::vector<uint8_t> more = file("essay.odt");
+  bytes.insert(bytes.end(), more.begin(), more.end());
+  pad(bytes);
+  const uint64_t heic = bytes.size() / 512;
+  std::vector<uint8_t> picture = file("photo.heic");
+  const size_t mdat = std::search(picture.begin(), picture.end(), "mdat", "mdat" + 4) - picture.begin() - 4;
+  picture[mdat] = 0x7F;
+  bytes.insert(bytes.end(), picture.begin(), picture.end());
+  pad(bytes);
+  const uint64_t avif = bytes.size() / 512;
+  more = file("photo.avif");
+  bytes.insert(bytes.end(), more.begin(), more.end());
+  pad(bytes);
+
+  MemoryDevice device(bytes);
+  CRawFileSet set;
+  SetIterator iterator(&set);
+  ScanStatistics statistics;
+  CRAWSearchController engine;
+  AnalyserList analysers;
+  CreateAnalysers({67, 41}, analysers);
+  engine.SetRawFileSet(&iterator);
+  engine.SetDevice(&device);
+  engine.BeginSearchWith(std::move(analysers));
+  engine.SearchBlock(0, device.GetSectorCount(), &statistics);
+
+  ASSERT_NE(set.Find(0), nullptr);
+  EXPECT_EQ(set.Find(0)->size, bytes.size());  // stretched to the device's end, no further
+  ASSERT_NE(set.Find(odt), nullptr);
+  EXPECT_EQ(set.Find(odt)->fileType, 99);
+  EXPECT_EQ(set.Find(odt)->size, file("essay.odt").size());
+  ASSERT_NE(set.Find(heic), nullptr);
+  ASSERT_NE(set.Find(avif), nullptr);
+  EXPECT_EQ(set.Find(avif)->fileType, 91);
+  EXPECT_EQ(set.Find(avif)->size, file("photo.avif").size());
 }
 
 }  // namespace

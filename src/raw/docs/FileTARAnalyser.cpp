@@ -87,7 +87,9 @@ int FileTARAnalyser::ComputeSize(CRawFileInfo* record, IStorageDev* device) {
   ByteWindowReader reader(device, record->startSector);
   const uint64_t limit = CarveLimit(device, record->startSector);
   uint64_t position = 0;
+  uint64_t walked = 0;  // the end of the structure seen, not stretched to the limit
   while (position < limit) {
+    walked = position;
     const uint8_t* header = reader.ByteAt(position, kBlock);
     if (!header) break;
     if (AllZero(header, kBlock)) {
@@ -117,14 +119,16 @@ int FileTARAnalyser::ComputeSize(CRawFileInfo* record, IStorageDev* device) {
     if (HasData(header[156])) {
       uint64_t blocks = (size + kBlock - 1) / kBlock;
       if (blocks > (limit - std::min(limit, position)) / kBlock + 1) {
+        walked = position;
         position = limit;  // a member that runs past the limit
         break;
       }
       position += blocks * kBlock;
     }
+    walked = position;
   }
   record->size = std::min(position, limit);
   if (record->size == 0) return 0;
-  archive_.Cover(record->startSector, record->size);
+  archive_.Cover(record->startSector, std::min(walked, record->size));
   return 1;
 }

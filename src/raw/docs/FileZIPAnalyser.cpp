@@ -110,6 +110,7 @@ bool Zip64Extra(ByteWindowReader& reader, uint64_t extra, uint16_t extraLength, 
 struct LocalHeader {
   uint64_t next = 0;  // after the entry's data (and its descriptor)
   bool valid = false;
+  bool capped = false;  // the data's stated length runs past the limit
 };
 
 LocalHeader StepOverEntry(ByteWindowReader& reader, uint64_t at, uint64_t limit, int index, DocumentKind* kind) {
@@ -151,11 +152,8 @@ LocalHeader StepOverEntry(ByteWindowReader& reader, uint64_t at, uint64_t limit,
     out.valid = out.next != 0;
     return out;
   }
-  if (compressed > limit) {
-    out.next = limit;
-  } else {
-    out.next = dataStart + compressed;
-  }
+  out.next = dataStart + std::min(compressed, limit);
+  out.capped = out.next > limit;
   out.valid = true;
   return out;
 }
@@ -175,6 +173,7 @@ int FileZIPAnalyser::ComputeSize(CRawFileInfo* record, IStorageDev* device) {
   const uint64_t limit = CarveLimit(device, record->startSector);
   DocumentKind kind;
   uint64_t position = 0;
+  uint64_t walked = 0;  // the end of the records seen, not stretched to the limit
   int entries = 0;
   while (position < limit) {
     const uint8_t* p = reader.ByteAt(position, 4);
@@ -185,6 +184,10 @@ int FileZIPAnalyser::ComputeSize(CRawFileInfo* record, IStorageDev* device) {
       LocalHeader entry = StepOverEntry(reader, position, limit, entries, &kind);
       if (!entry.valid) break;
       ++entries;
+      if (entry.capped) {
+        position = limit;
+        break;
+      }
       next = entry.next;
     } else if (p[2] == 1 && p[3] == 2) {
       const uint8_t* c = reader.ByteAt(position, 46);
@@ -209,12 +212,17 @@ int FileZIPAnalyser::ComputeSize(CRawFileInfo* record, IStorageDev* device) {
     } else {
       break;
     }
-    position = std::min(next, limit);
+    if (next > limit) {
+      position = limit;
+      break;
+    }
+    position = next;
+    walked = position;
     if (end) break;
   }
   if (entries == 0) return 0;
   record->size = std::min(position, limit);
   record->fileType = kind.Type();
-  archive_.Cover(record->startSector, record->size);
+  archive_.Cover(record->startSector, walked);
   return 1;
 }

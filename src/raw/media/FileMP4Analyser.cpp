@@ -98,7 +98,9 @@ int FileMP4Analyser::ComputeSize(CRawFileInfo* record, IStorageDev* device) {
   ByteWindowReader reader(device, record->startSector);
   const uint64_t limit = CarveLimit(device, record->startSector);
   uint64_t position = 0;
+  uint64_t walked = 0;  // the end of the boxes seen, not stretched to the limit
   for (int boxes = 0; boxes < kMaxBoxes && position < limit; ++boxes) {
+    walked = position;
     const uint8_t* header = reader.ByteAt(position, 8);
     if (!header) break;
     const bool ftyp = position == 0 && std::memcmp(header + 4, "ftyp", 4) == 0;
@@ -115,9 +117,10 @@ int FileMP4Analyser::ComputeSize(CRawFileInfo* record, IStorageDev* device) {
       break;
     }
     position += size;
+    walked = position;
   }
   if (position == 0) return 0;
   record->size = position;
-  file_.Cover(record->startSector, position);
+  file_.Cover(record->startSector, walked);
   return 1;
 }
