@@ -47,7 +47,9 @@ void CRAWSearchController::BeginSearchWith(AnalyserList analysers) {
     } else if (e.offset + e.bytes.size() <= kSectorSize) {
       auto group = std::find_if(offsetGroups_.begin(), offsetGroups_.end(),
                                 [&](const OffsetGroup& g) { return g.offset == e.offset; });
-      if (group == offsetGroups_.end()) group = offsetGroups_.insert(offsetGroups_.end(), OffsetGroup{e.offset, {}, {}});
+      if (group == offsetGroups_.end()) {
+        group = offsetGroups_.insert(offsetGroups_.end(), OffsetGroup{e.offset, {}, {}});
+      }
       group->entries.push_back(std::move(e));
     }
   }

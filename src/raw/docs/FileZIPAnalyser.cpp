@@ -136,14 +136,13 @@ LocalHeader StepOverEntry(ByteWindowReader& reader, uint64_t at, uint64_t limit,
     if (field + 8 <= zip64Length && reader.Le64(zip64Data + field, &wide)) compressed = wide;
   }
 
-  if (index < kNamedEntries) {
-    const uint8_t* name = reader.ByteAt(at + 30, nameLength);
-    if (!name) return out;
+  const uint8_t* name = index < kNamedEntries ? reader.ByteAt(at + 30, nameLength) : nullptr;
+  if (name) {
     std::string nameText(reinterpret_cast<const char*>(name), nameLength);
     std::string stored;
-    if (method == 0 && !(flags & kFlagDescriptor) && compressed <= 128) {
-      if (const uint8_t* data = reader.ByteAt(dataStart, compressed)) stored.assign(reinterpret_cast<const char*>(data), compressed);
-    }
+    const uint8_t* data = nullptr;
+    if (method == 0 && !(flags & kFlagDescriptor) && compressed <= 128) data = reader.ByteAt(dataStart, compressed);
+    if (data) stored.assign(reinterpret_cast<const char*>(data), compressed);
     kind->Entry(index, nameText, stored);
   }
 
