@@ -50,11 +50,12 @@ struct Damage {
 };
 
 std::vector<Damage> Damages() {
+  auto shorter = [](size_t n) { return [n](std::vector<uint8_t>& b) { b.resize(b.size() > n ? b.size() - n : 0); }; };
   std::vector<Damage> d = {
       {"cut to its first sector", [](auto& b) { b.resize(512); }},
       {"cut in half", [](auto& b) { b.resize(b.size() / 2); }},
-      {"cut one byte short", [](auto& b) { b.resize(b.size() - 1); }},
-      {"cut 100 bytes short", [](auto& b) { b.resize(b.size() - 100); }},
+      {"cut one byte short", shorter(1)},
+      {"cut 100 bytes short", shorter(100)},
   };
   // Every length or offset field near the start set to all ones, in turn.
   for (size_t at = 4; at < 160; at += 4) {
