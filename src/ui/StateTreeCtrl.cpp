@@ -42,8 +42,11 @@ QTreeWidgetItem* CStateTreeCtrl::ItemOf(const CFileNode* node) const {
 void CStateTreeCtrl::RefreshStates() {
   if (!stateBoxes_) return;
   for (QTreeWidgetItemIterator it(this); *it; ++it) {
+    // An item without check-state data draws no box at all, though it reads
+    // as unchecked: compare the data, not checkState().
     const Qt::CheckState box = BoxOf(NodeOf(*it));
-    if ((*it)->checkState(0) != box) (*it)->setCheckState(0, box);
+    const QVariant shown = (*it)->data(0, Qt::CheckStateRole);
+    if (!shown.isValid() || shown.toInt() != box) (*it)->setCheckState(0, box);
   }
 }
 

@@ -124,6 +124,19 @@ private slots:
     QCOMPARE(model->GetText(model->RowOf(Find(card_, L"README")), FILE_COLUMN_TYPE), QStringLiteral("File"));
   }
 
+  // An item without check-state data draws no box: on a fresh page, with
+  // nothing ticked, every folder (the carved "Raw Files" too) must have one.
+  void everyPathItemCarriesACheckStateOnAFreshPage() {
+    int items = 0;
+    for (QTreeWidgetItemIterator it(page_->PathTree()); *it; ++it, ++items) {
+      const QVariant state = (*it)->data(0, Qt::CheckStateRole);
+      QVERIFY2(state.isValid(), qPrintable((*it)->text(0)));
+      QCOMPARE(state.toInt(), int(Qt::Unchecked));
+    }
+    QVERIFY(items >= 5);
+    QVERIFY(!page_->PathTree()->findItems(QStringLiteral("Raw Files"), Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
+  }
+
   void tickingAFolderTicksItsFilesAndMarksTheParentPartly() {
     CStateTreeCtrl* tree = page_->PathTree();
     CFileNode* canon = Find(card_, L"DCIM/100CANON");
