@@ -34,4 +34,6 @@ public:
   virtual int GetCheckState(int row) const { return -1; }
   virtual void SetCheckState(int row, int state) {}
   virtual QColor GetTextColor(int row, int column) const { return {0x1E, 0x1E, 0x1E}; }
+  // A cell's own tooltip; empty for none (a cut cell then shows its text).
+  virtual QString GetToolTip(int row, int column) const { return {}; }
 };

@@ -137,6 +137,22 @@ private slots:
     QVERIFY(!page_->PathTree()->findItems(QStringLiteral("Raw Files"), Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
   }
 
+  // The browser's own columns at the widths it starts with, in the font
+  // the desktop has: no size or time is cut.
+  void sizesAndTimesFitTheirColumnsAtDefaultWidths() {
+    CDiskListCtrl* list = page_->List(0);
+    for (CFileNode* folder : {card_, Find(card_, L"DCIM/100CANON"), Find(card_, L"Holiday")}) {
+      page_->PathTree()->setCurrentItem(page_->PathTree()->ItemOf(folder));
+      const FileListModel* model = page_->ListModel(0);
+      QVERIFY(model->GetCount() > 0);
+      for (int row = 0; row < model->GetCount(); ++row) {
+        for (int column : {int(FILE_COLUMN_SIZE), int(FILE_COLUMN_MODIFIED)}) {
+          QVERIFY2(list->CellTextFits(row, column), qPrintable(list->CellText(row, column)));
+        }
+      }
+    }
+  }
+
   void tickingAFolderTicksItsFilesAndMarksTheParentPartly() {
     CStateTreeCtrl* tree = page_->PathTree();
     CFileNode* canon = Find(card_, L"DCIM/100CANON");
