@@ -198,10 +198,20 @@ CDRFileBrowserPage::BrowserTab CDRFileBrowserPage::MakeTab(int index, QWidget* p
   connect(tab.list, &CDiskListCtrl::itemDoubleClicked, this, &CDRFileBrowserPage::OpenItem);
   connect(tab.list, &CDiskListCtrl::goUp, this, &CDRFileBrowserPage::GoUp);
   connect(tab.list, &CDiskListCtrl::itemContext, this, &CDRFileBrowserPage::ShowContextMenu);
-  connect(tab.thumbs, &DRThumbnailCtrl::itemOpen, this, &CDRFileBrowserPage::OpenItem);
-  connect(tab.thumbs, &DRThumbnailCtrl::itemDoubleClicked, this, &CDRFileBrowserPage::OpenItem);
+  // Thumbnail cells run in the list's display order: the page speaks in
+  // list rows.
+  auto byRow = [this, index](void (CDRFileBrowserPage::*handler)(int, int)) {
+    return [this, index, handler](int id, int cell) { (this->*handler)(id, ThumbRow(index, cell)); };
+  };
+  connect(tab.thumbs, &DRThumbnailCtrl::itemOpen, this, byRow(&CDRFileBrowserPage::OpenItem));
+  connect(tab.thumbs, &DRThumbnailCtrl::itemDoubleClicked, this, byRow(&CDRFileBrowserPage::OpenItem));
   connect(tab.thumbs, &DRThumbnailCtrl::goUp, this, &CDRFileBrowserPage::GoUp);
-  connect(tab.thumbs, &DRThumbnailCtrl::itemContext, this, &CDRFileBrowserPage::ShowContextMenu);
+  connect(tab.thumbs, &DRThumbnailCtrl::itemContext, this, byRow(&CDRFileBrowserPage::ShowContextMenu));
+  // A new sort order: the cells, and their cached miniatures, move.
+  connect(tab.list, &CDiskListCtrl::orderChanged, this, [this, index] {
+    BrowserTab& t = tab_[static_cast<size_t>(index)];
+    if (t.thumbModel) t.thumbs->SetModel(t.thumbModel.get());
+  });
   return tab;
 }
 
@@ -256,7 +266,7 @@ void CDRFileBrowserPage::BuildTypeTree() {
 void CDRFileBrowserPage::SetTabFiles(int tab, std::vector<CFileNode*> nodes) {
   BrowserTab& t = tab_[static_cast<size_t>(tab)];
   auto model = std::make_unique<FileListModel>(std::move(nodes), root_, [this] { RefreshChecks(); });
-  auto thumbModel = std::make_unique<FileThumbnailModel>(model.get());
+  auto thumbModel = std::make_unique<FileThumbnailModel>(model.get(), t.list);
   t.list->SetModel(model.get());
   t.thumbs->SetModel(thumbModel.get());
   t.thumbModel = std::move(thumbModel);
@@ -328,9 +338,9 @@ void CDRFileBrowserPage::ToggleThumbnails() {
   tab.thumbMode = !tab.thumbMode;
   if (HeadBarBtn* toggle = ThumbnailToggle()) toggle->setChecked(tab.thumbMode);
   if (tab.thumbMode) {
-    tab.thumbs->SetCurrentCell(tab.list->SelectedRow());
+    tab.thumbs->SetCurrentCell(ThumbCell(current, tab.list->SelectedRow()));
   } else if (tab.thumbs->CurrentCell() >= 0) {
-    tab.list->SelectRow(tab.thumbs->CurrentCell());
+    tab.list->SelectRow(ThumbRow(current, tab.thumbs->CurrentCell()));
   }
   tab.layout->ShowThumbnails(tab.thumbMode);
 }
@@ -380,6 +390,16 @@ void CDRFileBrowserPage::ShowSearchResults(std::vector<CFileNode*> files, const 
   }
   SetTabFiles(1, std::move(files));
   tabs_->SetCurrent(1);
+}
+
+int CDRFileBrowserPage::ThumbRow(int tab, int cell) const {
+  const FileThumbnailModel* cells = tab_[static_cast<size_t>(tab)].thumbModel.get();
+  return cells ? cells->RowOfCell(cell) : cell;
+}
+
+int CDRFileBrowserPage::ThumbCell(int tab, int row) const {
+  const FileThumbnailModel* cells = tab_[static_cast<size_t>(tab)].thumbModel.get();
+  return cells ? cells->CellOfRow(row) : row;
 }
 
 int CDRFileBrowserPage::TabOfControl(int id) const {
@@ -449,7 +469,7 @@ void CDRFileBrowserPage::LocateInMainList(CFileNode* node) {
   item->setSelected(true);
   const int row = tab_[0].model->RowOf(node);
   tab_[0].list->SelectRow(row);
-  tab_[0].thumbs->SetCurrentCell(row);
+  tab_[0].thumbs->SetCurrentCell(ThumbCell(0, row));
   tabs_->SetCurrent(0);
 }
 

@@ -71,6 +71,10 @@ public:
   CDiskListCtrl* List(int tab) const;
   ThumbThreadCache* Thumbnails(int tab) const;
   FileListModel* ListModel(int tab) const;
+  // A tab's thumbnail cells follow its list's sort order: the list row of a
+  // cell, and the cell of a row.
+  int ThumbRow(int tab, int cell) const;
+  int ThumbCell(int tab, int row) const;
   bool ThumbnailMode(int tab) const;
   HeadBarBtn* ThumbnailToggle() const;
   TextSearchBtn* SearchButton() const { return searchButton_; }
@@ -87,7 +91,8 @@ public:
   void ShowSearchResults(std::vector<CFileNode*> files, const std::wstring& titleText);
   // 325 with the text, or 326 when that would exceed 30 characters.
   static QString SearchTabTitle(const std::wstring& titleText);
-  // Enter or double-click on a row or cell of the list or thumbnails id.
+  // Enter or double-click on row (a list row, also for the thumbnails) of
+  // the list or thumbnails id.
   void OpenItem(int id, int row);
   // Backspace in the list or thumbnails id.
   void GoUp(int id);

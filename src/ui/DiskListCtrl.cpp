@@ -142,6 +142,7 @@ void CDiskListCtrl::SetFoldersFirst(bool on) {
   foldersFirst_ = on;
   Resort();
   viewport()->update();
+  emit orderChanged(id_);
 }
 
 void CDiskListCtrl::SelectRow(int row) {
@@ -162,6 +163,7 @@ void CDiskListCtrl::SortByColumn(int column) {
   header_->ShowSortArrow(sortColumn_, ascending_);
   Resort();
   viewport()->update();
+  emit orderChanged(id_);
 }
 
 int CDiskListCtrl::DisplayPosition(int row) const {

@@ -93,6 +93,7 @@ signals:
   void itemDoubleClicked(int id, int row);
   void itemContext(int id, int row);      // right-press, after selecting the row
   void selectionChanged(int id, int row);
+  void orderChanged(int id);              // sorted anew (not sent for a new model)
 
 protected:
   void paintEvent(QPaintEvent*) override;

@@ -7,6 +7,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <memory>
+#include <numeric>
 
 #include "BrowserTestTree.h"
 #include "UiTestSupport.h"
@@ -18,6 +19,7 @@
 #include "ui/DiskListCtrl.h"
 #include "ui/FileListModel.h"
 #include "ui/HeadBarBtn.h"
+#include "ui/IDRThumbnailModel.h"
 #include "ui/SearchFileDlg.h"
 #include "ui/SearchFilePanels.h"
 #include "ui/StateTreeCtrl.h"
@@ -307,12 +309,48 @@ private slots:
     QVERIFY(page_->ThumbnailToggle()->isChecked());
     ThumbThreadCache* thumbs = page_->Thumbnails(0);
     QVERIFY(thumbs->isVisible() && !page_->List(0)->isVisible());
-    const int cell = page_->ListModel(0)->RowOf(Find(canon, L"IMG_0001.JPG"));
+    const int cell = page_->ThumbCell(0, page_->ListModel(0)->RowOf(Find(canon, L"IMG_0001.JPG")));
     QSize size;
     QVERIFY(uitest::WaitFor([&] { return thumbs->IsCached(cell, &size); }));
     QCOMPARE(size, QSize(157, 79));
     page_->OnCommand(163);
     QVERIFY(!thumbs->isVisible() && page_->List(0)->isVisible());
+  }
+
+  // The thumbnails run in the order the list shows, also after a new sort;
+  // the selection carries over between the two views by file.
+  void thumbnailsFollowTheListsSortOrder() {
+    page_->PathTree()->setCurrentItem(page_->PathTree()->ItemOf(card_));
+    CDiskListCtrl* list = page_->List(0);
+    ThumbThreadCache* thumbs = page_->Thumbnails(0);
+    const FileListModel* model = page_->ListModel(0);
+    auto sameOrder = [&] {
+      const std::vector<int>& order = list->DisplayOrder();
+      if (thumbs->Model()->GetCount() != static_cast<int>(order.size())) return false;
+      for (int cell = 0; cell < thumbs->Model()->GetCount(); ++cell) {
+        if (thumbs->Model()->GetNode(cell) != model->GetNode(order[static_cast<size_t>(cell)])) return false;
+      }
+      return true;
+    };
+    QVERIFY(sameOrder());
+    list->SortByColumn(FILE_COLUMN_SIZE);
+    list->SortByColumn(FILE_COLUMN_SIZE);  // largest first: far from the model's order
+    std::vector<int> modelOrder(list->DisplayOrder().size());
+    std::iota(modelOrder.begin(), modelOrder.end(), 0);
+    QVERIFY(list->DisplayOrder() != modelOrder);
+    QVERIFY(sameOrder());
+
+    CFileNode* readme = Find(card_, L"README");
+    list->SelectRow(model->RowOf(readme));
+    page_->ToggleThumbnails();
+    QCOMPARE(thumbs->Model()->GetNode(thumbs->CurrentCell()), readme);
+    thumbs->SetCurrentCell(0);
+    page_->ToggleThumbnails();
+    QCOMPARE(model->GetNode(list->SelectedRow()), model->GetNode(list->DisplayOrder()[0]));
+    // A folder opened from its thumbnail is that folder.
+    const int dcimCell = page_->ThumbCell(0, model->RowOf(Find(card_, L"DCIM")));
+    emit thumbs->itemDoubleClicked(CDRFileBrowserPage::kThumbIds[0], dcimCell);
+    QCOMPARE(CStateTreeCtrl::NodeOf(page_->PathTree()->currentItem()), Find(card_, L"DCIM"));
   }
 };
 
