@@ -126,6 +126,19 @@ std::string Normalised(const std::string& path) {
   return out;
 }
 
+// The path with the deleted mark where a name had its first character
+// restored from the names beside it, as it stands on the disk.
+std::string AsOnDisk(const Entry& e) {
+  std::string out;
+  // Up to the volume root, which has no parent and is not on the path.
+  for (const CFileNode* n = e.node; n->GetParent(); n = n->GetParent()) {
+    std::string name = Narrow(n->GetName());
+    if (n->GetRecord()->GetState() & STATE_NAME_RESTORED) name[0] = '#';
+    out = out.empty() ? name : name + "/" + out;
+  }
+  return out;
+}
+
 class CancelAfter : public IDIRBuildCallback {
 public:
   explicit CancelAfter(int polls) : left_(polls) {}
@@ -257,7 +270,7 @@ TEST(FATDirectoryBuilder, DeletedEntriesIncludeWhatTheSleuthKitLists) {
     ASSERT_NE(built.root, nullptr);
     std::set<std::string> ours;
     for (const Entry& e : Walk(built.root.get())) {
-      if (e.node->GetRecord()->GetState() & STATE_DELETED) ours.insert(Normalised(e.path));
+      if (e.node->GetRecord()->GetState() & STATE_DELETED) ours.insert(Normalised(AsOnDisk(e)));
     }
     const std::set<std::string> theirs = FlsDeleted(image, c.offset);
     ASSERT_FALSE(theirs.empty());
