@@ -585,3 +585,45 @@ TEST(FATDirectoryBuilder, DeletedFileSkipsClustersOfOtherChains) {
   EXPECT_EQ(aroundRuns[0].start, first - 2);
   EXPECT_EQ(aroundRuns[1].start, first + 3);
 }
+
+TEST(FATDirectoryBuilder, FolderBelowItsParentsClusterKeepsItsFilesLiveAndWhole) {
+  // The scan meets A/B (and what it holds) before A's listing names it.
+  std::string version;
+  if (qmtest::RunCommand("fls -V 2>/dev/null", &version) != 0) GTEST_SKIP() << "fls (sleuthkit) is not installed";
+  QM_FIXTURE(image, "fat_nexthint");
+  for (const char* name : {"fat_nexthint.img", "fat16.img"}) {
+    SCOPED_TRACE(name);
+    const std::string path = (qmtest::FixtureDir(image) / name).string();
+    CDiskDev disk(path);
+    ASSERT_GT(disk.GetSectorCount(), 0u);
+    BuiltTree built = ScanAndBuildFat(&disk);
+    ASSERT_NE(built.root, nullptr);
+    std::map<std::string, const CFileNode*> ours;
+    for (const Entry& e : Walk(built.root.get())) {
+      EXPECT_EQ(e.node->GetRecord()->GetState() & STATE_DELETED, 0) << e.path;
+      if (!e.node->IsFolder()) ours[e.path] = e.node;
+    }
+    std::string listing;
+    ASSERT_EQ(qmtest::RunCommand("fls -r -p -F '" + path + "'", &listing), 0);
+    std::istringstream lines(listing);
+    std::string line;
+    size_t theirs = 0;
+    while (std::getline(lines, line)) {
+      // "r/r 37:\tA/B/FILE1.BIN"
+      const size_t space = line.find(' ');
+      const size_t tab = line.find('\t');
+      if (line.rfind("r/r ", 0) != 0 || tab == std::string::npos || line.find('*') != std::string::npos) continue;
+      const std::string inode = line.substr(space + 1, line.find(':') - space - 1);
+      const std::string file = line.substr(tab + 1);
+      SCOPED_TRACE(file);
+      ++theirs;
+      ASSERT_TRUE(ours.count(file));
+      std::string icat;
+      ASSERT_EQ(qmtest::RunCommand("icat '" + path + "' " + inode, &icat), 0);
+      const std::vector<uint8_t> bytes = ReadByExtents(&disk, ours[file]);
+      EXPECT_EQ(std::string(bytes.begin(), bytes.end()), icat);
+    }
+    EXPECT_EQ(theirs, 4u);
+    EXPECT_EQ(ours.size(), theirs);
+  }
+}
