@@ -12,67 +12,54 @@ namespace qm::fat {
 
 namespace {
 
-struct SplitName {
-  std::wstring base;
-  std::wstring extension;
-};
+// Stands for any digit in a pattern; no name holds it.
+constexpr wchar_t kAnyDigit = L'\x01';
 
-SplitName Split(const std::wstring& name) {
+// The pattern of a name: everything after its first character, upper case,
+// each digit of the base name made kAnyDigit. Two names share a pattern
+// when their patterns are equal. Empty when the base name has nothing but
+// digits after its first character: digits alone say nothing.
+std::wstring PatternOf(const std::wstring& name) {
   const size_t dot = name.rfind(L'.');
-  if (dot == std::wstring::npos) return {name, L""};
-  return {name.substr(0, dot), name.substr(dot + 1)};
-}
-
-bool SameIgnoringCase(wchar_t a, wchar_t b) { return std::towupper(a) == std::towupper(b); }
-
-bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
-
-bool SharesPattern(const SplitName& lost, const SplitName& other) {
-  if (lost.base.size() != other.base.size() || lost.extension.size() != other.extension.size()) return false;
-  for (size_t i = 0; i < lost.extension.size(); ++i) {
-    if (!SameIgnoringCase(lost.extension[i], other.extension[i])) return false;
+  const size_t baseLength = dot == std::wstring::npos ? name.size() : dot;
+  std::wstring pattern;
+  bool other = false;
+  for (size_t i = 1; i < name.size(); ++i) {
+    const wchar_t c = name[i];
+    if (i < baseLength && c >= L'0' && c <= L'9') {
+      pattern.push_back(kAnyDigit);
+      continue;
+    }
+    other |= i < baseLength;
+    pattern.push_back(static_cast<wchar_t>(std::towupper(c)));
   }
-  bool letterInCommon = false;
-  for (size_t i = 1; i < lost.base.size(); ++i) {
-    const wchar_t a = lost.base[i];
-    const wchar_t b = other.base[i];
-    if (IsDigit(a) && IsDigit(b)) continue;
-    if (!SameIgnoringCase(a, b)) return false;
-    letterInCommon = true;
-  }
-  return letterInCommon;
-}
-
-CFATFileProperties* FatRecord(const CFileNode* node) {
-  return dynamic_cast<CFATFileProperties*>(node->GetRecord());
+  return other ? pattern : std::wstring();
 }
 
 }  // namespace
 
 void RestoreLostFirstCharacters(CFileNode* folder) {
   std::vector<CFATFileProperties*> lost;
-  std::vector<SplitName> known;
+  std::map<std::wstring, std::map<wchar_t, int>> votes;  // by pattern
   for (const CFileNode* c = folder->GetFirstChild(); c; c = c->GetNextSibling()) {
-    CFATFileProperties* r = FatRecord(c);
-    if (!r || r->GetNameLength() == 0) continue;
+    auto* r = dynamic_cast<CFATFileProperties*>(c->GetRecord());
+    if (!r || r->GetNameLength() < 2) continue;
     if (r->IsFirstCharacterLost()) {
       lost.push_back(r);
-    } else {
-      known.push_back(Split(r->GetName()));
+      continue;
     }
+    const std::wstring name = r->GetName();
+    const std::wstring pattern = PatternOf(name);
+    if (!pattern.empty()) ++votes[pattern][static_cast<wchar_t>(std::towupper(name[0]))];
   }
-  if (lost.empty() || known.empty()) return;
   for (CFATFileProperties* r : lost) {
     std::wstring name = r->GetName();
     if (name[0] != L'#') continue;
-    const SplitName pattern = Split(name);
-    std::map<wchar_t, int> votes;
-    for (const SplitName& other : known) {
-      if (!other.base.empty() && SharesPattern(pattern, other)) ++votes[static_cast<wchar_t>(std::towupper(other.base[0]))];
-    }
-    if (votes.empty()) continue;
-    auto best = votes.begin();
-    for (auto it = votes.begin(); it != votes.end(); ++it) {
+    const auto found = votes.find(PatternOf(name));
+    if (found == votes.end()) continue;
+    // The most common first character; the lowest on a tie.
+    auto best = found->second.begin();
+    for (auto it = found->second.begin(); it != found->second.end(); ++it) {
       if (it->second > best->second) best = it;
     }
     name[0] = best->first;
