@@ -263,12 +263,18 @@ void CFATDirectoryBuilder::ReadRootDirectory() {
 
 void CFATDirectoryBuilder::ReadGuessedRootDirectory() {
   // A volume known only from its folders: its root is read where the guess
-  // puts it, and only when the scan saw folder content there.
+  // puts it, when the scan saw folder content there or when it names a
+  // folder whose ".." names the root (a camera's root often holds nothing
+  // but DCIM, too little to pass for folder content on its own).
+  std::vector<uint8_t> bytes;
   if (type_ == FS_FAT32) {
     const uint32_t cluster = partition_.rootDirectory;
     if (cluster < 2 || uint64_t{cluster} - 2 >= clusterCount_) return;
     const auto it = evidence_.find(unitBase_ + uint64_t{cluster - 2} * sectorsPerCluster_);
-    if (it == evidence_.end() || it->second.IsHead()) return;
+    if (it != evidence_.end() && it->second.IsHead()) return;
+    if (it == evidence_.end() &&
+        (!ReadClusters(cluster, 1, &bytes) || !NamesTopFolder(ByteSpan(bytes.data(), bytes.size()))))
+      return;
     rootCluster_ = cluster;
     ReadFolderChain(root_.get(), cluster, true);
     return;
@@ -277,10 +283,29 @@ void CFATDirectoryBuilder::ReadGuessedRootDirectory() {
   if (sectors == 0 || sectors > unitBase_) return;
   const uint64_t first = unitBase_ - sectors;
   const auto it = evidence_.lower_bound(first);
-  if (it == evidence_.end() || it->first >= unitBase_) return;
+  if (it == evidence_.end() || it->first >= unitBase_) {
+    bytes.resize(size_t{sectors} * kSectorSize);
+    if (!device_->ReadSectors(bytes.data(), first, sectors) || !NamesTopFolder(ByteSpan(bytes.data(), bytes.size())))
+      return;
+  }
   rootSector_ = first;
   rootSectors_ = sectors;
   ReadRootDirectory();
+}
+
+bool CFATDirectoryBuilder::NamesTopFolder(ByteSpan bytes) const {
+  for (size_t offset = 0; bytes.Has(offset, kDirEntrySize); offset += kDirEntrySize) {
+    const CFATDirEntry entry(bytes.Slice(offset, kDirEntrySize));
+    if (entry.IsAllZero()) return false;
+    if (!entry.IsValid(true) || !entry.IsDirectory() || entry.IsLongNameEntry() || entry.IsVolumeLabel() ||
+        entry.IsDeleted() || entry.FirstByte() == '.')
+      continue;
+    const uint64_t cluster = entry.GetFirstCluster();
+    if (cluster < 2 || cluster - 2 >= clusterCount_) continue;
+    const auto it = evidence_.find(unitBase_ + (cluster - 2) * sectorsPerCluster_);
+    if (it != evidence_.end() && it->second.selfCluster == cluster && it->second.parentCluster == 0) return true;
+  }
+  return false;
 }
 
 bool CFATDirectoryBuilder::IsRead(uint32_t cluster) const { return readClusters_[cluster - 2]; }

@@ -47,6 +47,9 @@ private:
   bool BuildTree();
   void ReadRootDirectory();
   void ReadGuessedRootDirectory();
+  // True when the directory bytes name a folder the scan found whose ".."
+  // names the root.
+  bool NamesTopFolder(ByteSpan bytes) const;
   uint32_t NextFolderCluster(uint32_t cluster) const;
   void ReadFolderChain(CFileNode* folder, uint32_t cluster, bool isRoot);
   ParseResult ParseDirectory(ByteSpan bytes, CFileNode* folder, bool strict);

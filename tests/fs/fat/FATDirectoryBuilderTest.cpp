@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -15,6 +16,7 @@
 #include "TestSupport.h"
 #include "fs/DirBuildCallback.h"
 #include "fs/FileTime.h"
+#include "fs/fat/FATCandidates.h"
 #include "fs/fat/FATFileProperties.h"
 #include "storage/DiskDev.h"
 
@@ -626,4 +628,34 @@ TEST(FATDirectoryBuilder, FolderBelowItsParentsClusterKeepsItsFilesLiveAndWhole)
     EXPECT_EQ(theirs, 4u);
     EXPECT_EQ(ours.size(), theirs);
   }
+}
+
+TEST(FATDirectoryBuilder, LostVolumeReadsARootThatListsOnlyOneFolder) {
+  // A camera's root often holds DCIM alone: too little to pass for folder
+  // content, yet it names DCIM, whose ".." names the root.
+  QM_FIXTURE(image, "fat32_wiped_cards");
+  uint64_t dataStart = 0;
+  std::ifstream(qmtest::FixtureDir(image) / "geometry.txt") >> dataStart;
+  CDiskDev disk(image);
+  ASSERT_GT(disk.GetSectorCount(), 0u);
+  std::vector<uint8_t> root(512);
+  ASSERT_TRUE(disk.ReadSectors(root.data(), dataStart, 1));
+  std::vector<uint8_t> onlyDcim(512, 0);
+  for (size_t i = 0; i < 16; ++i) {
+    if (std::memcmp(&root[i * 32], "DCIM       ", 11) == 0) std::memcpy(onlyDcim.data(), &root[i * 32], 32);
+  }
+  ASSERT_NE(onlyDcim[0], 0) << "DCIM is listed in the root";
+  CPatchedDev dev(&disk);
+  dev.Patch(dataStart, onlyDcim);
+  BuiltTree built = ScanAndBuildFat(&dev);
+  ASSERT_NE(built.root, nullptr);
+  EXPECT_EQ(built.partition->evidenceFlags, uint32_t{FAT_EVIDENCE_FOLDER}) << "known from its folders alone";
+  const CFileNode* dcim = Child(built.root.get(), L"DCIM");
+  ASSERT_NE(dcim, nullptr);
+  EXPECT_EQ(dcim->GetRecord()->GetState(), 0);
+  const CFileNode* camera = Child(dcim, L"100CANON");
+  ASSERT_NE(camera, nullptr);
+  const CFileNode* photo = Child(camera, L"IMG_0001.JPG");
+  ASSERT_NE(photo, nullptr);
+  EXPECT_EQ(photo->GetRecord()->GetState(), 0);
 }
