@@ -20,7 +20,7 @@ packages=(
   # desktop integration and error report hand-off
   xdg-utils policykit-1
   # misc tools used by scripts
-  python3 coreutils file
+  python3 python3-fusepy coreutils file
 )
 
 missing=()
