@@ -326,3 +326,29 @@ TEST(CliRun, LoopDeviceAndTargetOnTheScannedDisk) {
   Outcome forced = Recover("recover " + loop.Node() + " --to '" + (mnt / "saved").string() + "' --force");
   EXPECT_EQ(forced.code, 0) << forced.out << forced.err;
 }
+
+TEST(CliRun, LostVolumeAndRestoredNamesAreReported) {
+  QM_FIXTURE(image, "fat32_wiped_cards");
+  qmtest::TempDir work;
+  const std::string json = (work.path() / "scan.json").string();
+  Outcome scan = Recover("scan '" + image + "' --list --json '" + json + "'");
+  EXPECT_EQ(scan.code, 0) << scan.err;
+  EXPECT_NE(scan.out.find("yes (lost volume)"), std::string::npos) << scan.out;
+  EXPECT_NE(scan.out.find("1 FAT32 (Lost FAT32 volume at sector "), std::string::npos) << scan.out;
+  const size_t photo = scan.out.find("IMG_0003.JPG");
+  ASSERT_NE(photo, std::string::npos) << scan.out;
+  EXPECT_NE(scan.out.substr(photo, scan.out.find('\n', photo) - photo).find("[deleted, name restored]"), std::string::npos)
+      << scan.out;
+  std::ifstream in(json);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("\"rebuilt\": true, \"lost\": true"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"label\": \"Lost FAT32 volume at sector "), std::string::npos) << text;
+  size_t restored = 0;
+  for (size_t at = text.find("\"name_restored\": true"); at != std::string::npos;
+       at = text.find("\"name_restored\": true", at + 1)) {
+    ++restored;
+  }
+  EXPECT_EQ(restored, 3u) << text;
+  EXPECT_NE(text.find("{\"path\": \"1 FAT32/MISC/#OTES.TXT\", \"size\": 6000, \"deleted\": true"), std::string::npos)
+      << text;
+}
