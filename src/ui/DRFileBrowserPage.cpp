@@ -10,6 +10,7 @@
 
 #include "fs/FileNode.h"
 #include "raw/FileTypeTable.h"
+#include "storage/SectorRanges.h"
 #include "ui/SaveRoad.h"
 #include "ui/DiskListCtrl.h"
 #include "ui/FileListModel.h"
@@ -33,6 +34,7 @@
 #include "ui/UiText.h"
 #include "ui/WizardBtnGroup.h"
 #include "ui/WizardButton.h"
+#include "ui/browser/FileNotes.h"
 
 namespace {
 
@@ -53,6 +55,9 @@ constexpr int kImageThumbnailsOn = 194;
 constexpr int kImageSelectAll = 169;
 constexpr int kImageSelectAllOn = 200;
 constexpr int kMaxSearchTitle = 30;
+// Room for a camera's file name with a "damaged" or "reassembled" badge
+// after it, beside the box and the icon.
+constexpr int kNameWidth = 240;
 
 // The type tree's groups, in the order shown, with the file whose icon
 // stands for each.
@@ -179,7 +184,7 @@ CDRFileBrowserPage::BrowserTab CDRFileBrowserPage::MakeTab(int index, QWidget* p
     int text;
     int kind;
     int width;
-  } columns[] = {{kTextName, LIST_COLUMN_TEXT, 200},     {kTextName + 1, LIST_COLUMN_SIZE, 68},
+  } columns[] = {{kTextName, LIST_COLUMN_TEXT, kNameWidth}, {kTextName + 1, LIST_COLUMN_SIZE, 68},
                  {kTextName + 2, LIST_COLUMN_TEXT, 114}, {kTextName + 3, LIST_COLUMN_TIME, 122},
                  {kTextName + 4, LIST_COLUMN_CUSTOM, 75}, {kTextName + 5, LIST_COLUMN_TIME, 120},
                  {kTextName + 6, LIST_COLUMN_TIME, 120}};
@@ -232,6 +237,13 @@ void CDRFileBrowserPage::BuildPathTree() {
     stack.pop_back();
     item->setData(0, CStateTreeCtrl::kNodeRole, QVariant::fromValue(static_cast<void*>(node)));
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    const FileNotes notes = NotesOf(node, nullptr);
+    if (notes.restoredName) {
+      QFont italic = item->font(0);
+      italic.setItalic(true);
+      item->setFont(0, italic);
+      item->setToolTip(0, NotesToolTip(notes));
+    }
     for (CFileNode* child = node->GetFirstChild(); child; child = child->GetNextSibling()) {
       if (!child->IsFolder()) continue;
       auto* sub = new QTreeWidgetItem(item, QStringList(PathItemText(child)));
@@ -266,11 +278,21 @@ void CDRFileBrowserPage::BuildTypeTree() {
 void CDRFileBrowserPage::SetTabFiles(int tab, std::vector<CFileNode*> nodes) {
   BrowserTab& t = tab_[static_cast<size_t>(tab)];
   auto model = std::make_unique<FileListModel>(std::move(nodes), root_, [this] { RefreshChecks(); });
+  model->SetUnreadable(unreadable_.get());
   auto thumbModel = std::make_unique<FileThumbnailModel>(model.get(), t.list);
   t.list->SetModel(model.get());
   t.thumbs->SetModel(thumbModel.get());
   t.thumbModel = std::move(thumbModel);
   t.model = std::move(model);
+}
+
+void CDRFileBrowserPage::SetUnreadable(const SectorRanges& unreadable) {
+  unreadable_ = unreadable.Empty() ? nullptr : std::make_unique<SectorRanges>(unreadable);
+  for (BrowserTab& tab : tab_) {
+    if (!tab.model) continue;
+    tab.model->SetUnreadable(unreadable_.get());
+    tab.list->viewport()->update();
+  }
 }
 
 void CDRFileBrowserPage::OnPathSelected() {

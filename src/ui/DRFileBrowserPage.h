@@ -26,6 +26,7 @@ class IStorageDev;
 class QMenu;
 class QSplitter;
 class QTreeWidgetItem;
+class SectorRanges;
 class TabBrowserLayoutWnd;
 class TextSearchBtn;
 class ThumbThreadCache;
@@ -59,6 +60,9 @@ public:
   void OnCommand(int id) override;
 
   CFileSystemNode* Root() const { return root_; }
+  // The sectors the scan could not read: files on them are marked damaged,
+  // with how much of them is lost.
+  void SetUnreadable(const SectorRanges& unreadable);
   IStorageDev* Device() const { return device_; }
   const DeviceRecord* Partition() const { return partition_; }
 
@@ -149,4 +153,5 @@ private:
   CStateTreeCtrl* typeTree_ = nullptr;
   CStateTreeCtrl* activeTree_ = nullptr;
   std::array<BrowserTab, 2> tab_;
+  std::unique_ptr<SectorRanges> unreadable_;
 };

@@ -31,6 +31,8 @@ constexpr int kOptionGap = 4;
 
 constexpr int kTextRight = 3;
 constexpr int kMaxCellLines = 2;
+constexpr int kBadgePad = 4;
+constexpr int kBadgeGap = 5;
 
 const QColor kRowLine{0xEC, 0xEC, 0xEC};
 // Lines after a cell's first line of its own (a device's location under
@@ -38,6 +40,7 @@ const QColor kRowLine{0xEC, 0xEC, 0xEC};
 const QColor kSecondLine{0x70, 0x70, 0x70};
 
 QFont CellFont() { return TahomaFont(13); }
+QFont BadgeFont() { return TahomaFont(10, QFont::DemiBold); }
 
 }  // namespace
 
@@ -411,16 +414,55 @@ void CDiskListCtrl::PaintCell(QPainter& painter, int row, int column, const QRec
     }
   }
   const QRect textRect = TextRect(row, column);
-  const QFont font = CellFont();
-  const CellLines laid = LayOutCellLines(font, CellText(row, column), textRect.width(), CellLineCapacity());
+  const QFont font = CellFontOf(row, column);
+  const std::vector<CellBadge> badges = model_->GetBadges(row, column);
+  const int width = std::max(0, textRect.width() - BadgesWidth(badges));
+  const CellLines laid = LayOutCellLines(font, CellText(row, column), width, CellLineCapacity());
   painter.setFont(font);
   const int spacing = QFontMetrics(font).lineSpacing();
-  int top = textRect.top() + (textRect.height() - spacing * static_cast<int>(laid.lines.size())) / 2;
+  const int firstTop = textRect.top() + (textRect.height() - spacing * static_cast<int>(laid.lines.size())) / 2;
+  int top = firstTop;
   for (qsizetype i = 0; i < laid.lines.size(); ++i, top += spacing) {
     painter.setPen(laid.paragraphs[static_cast<size_t>(i)] == 0 ? model_->GetTextColor(row, column) : kSecondLine);
-    painter.drawText(QRect(textRect.left(), top, textRect.width(), spacing),
-                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, laid.lines[i]);
+    painter.drawText(QRect(textRect.left(), top, width, spacing), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     laid.lines[i]);
   }
+  if (badges.empty()) return;
+  // The badges follow the first line's text.
+  const int used = laid.lines.isEmpty() ? 0 : std::min(width, TextWidth(font, laid.lines.front()));
+  PaintBadges(painter, badges, QPoint(textRect.left() + used, firstTop + spacing / 2));
+}
+
+int CDiskListCtrl::BadgesWidth(const std::vector<CellBadge>& badges) const {
+  int width = 0;
+  for (const CellBadge& b : badges) width += kBadgeGap + TextWidth(BadgeFont(), b.text) + 2 * kBadgePad;
+  return width;
+}
+
+void CDiskListCtrl::PaintBadges(QPainter& painter, const std::vector<CellBadge>& badges, QPoint leftMiddle) {
+  const QFont font = BadgeFont();
+  const int height = QFontMetrics(font).height() + 2;
+  int x = leftMiddle.x();
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setFont(font);
+  for (const CellBadge& b : badges) {
+    x += kBadgeGap;
+    const QRect pill(x, leftMiddle.y() - height / 2, TextWidth(font, b.text) + 2 * kBadgePad, height);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(b.colour);
+    painter.drawRoundedRect(pill, 3, 3);
+    painter.setPen(Qt::white);
+    painter.drawText(pill, Qt::AlignCenter | Qt::TextSingleLine, b.text);
+    x = pill.right() + 1;
+  }
+  painter.restore();
+}
+
+QFont CDiskListCtrl::CellFontOf(int row, int column) const {
+  QFont font = CellFont();
+  if (model_ && model_->IsTextItalic(row, column)) font.setItalic(true);
+  return font;
 }
 
 int CDiskListCtrl::ImageLeft(int row) const {
@@ -458,7 +500,8 @@ bool CDiskListCtrl::CellTextFits(int row, int column) const {
   if (kind == LIST_COLUMN_BUTTON || kind == LIST_COLUMN_OPTIONS) return true;
   const QRect text = TextRect(row, column);
   if (text.isNull()) return true;
-  return LayOutCellLines(CellFont(), CellText(row, column), text.width(), CellLineCapacity()).complete;
+  const int width = std::max(0, text.width() - BadgesWidth(model_->GetBadges(row, column)));
+  return LayOutCellLines(CellFontOf(row, column), CellText(row, column), width, CellLineCapacity()).complete;
 }
 
 QString CDiskListCtrl::ToolTipAt(const QPoint& pos) const {

@@ -9,10 +9,10 @@
 #include <QPixmap>
 #include <vector>
 
+#include "ui/IListModel.h"
 #include "ui/ListColumn.h"
 
 class CColumnHeadCtrl;
-class IListModel;
 
 class CDiskListCtrl : public QAbstractScrollArea {
   Q_OBJECT
@@ -127,6 +127,11 @@ private:
   int ImageLeft(int row) const;
   int ImageReserve(int row, QPixmap* pixmap) const;
   int CellLineCapacity() const;
+  // The cell's font (italic where the model says so), and the badges drawn
+  // after its text.
+  QFont CellFontOf(int row, int column) const;
+  int BadgesWidth(const std::vector<CellBadge>& badges) const;
+  void PaintBadges(QPainter& painter, const std::vector<CellBadge>& badges, QPoint leftMiddle);
   void Resort();
   void UpdateScrollRanges();
   void PlaceHeader();

@@ -7,6 +7,13 @@
 #include <QPixmap>
 #include <QString>
 #include <cstdint>
+#include <vector>
+
+// A short word drawn after a cell's text on a coloured ground ("damaged").
+struct CellBadge {
+  QString text;
+  QColor colour;
+};
 
 class IListModel {
 public:
@@ -36,4 +43,6 @@ public:
   virtual QColor GetTextColor(int row, int column) const { return {0x1E, 0x1E, 0x1E}; }
   // A cell's own tooltip; empty for none (a cut cell then shows its text).
   virtual QString GetToolTip(int row, int column) const { return {}; }
+  virtual std::vector<CellBadge> GetBadges(int row, int column) const { return {}; }
+  virtual bool IsTextItalic(int row, int column) const { return false; }
 };

@@ -1,6 +1,9 @@
 #include "ui/StateTreeCtrl.h"
 
+#include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
+#include <QToolTip>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 
@@ -26,6 +29,28 @@ CStateTreeCtrl::CStateTreeCtrl(QWidget* parent, int id, bool stateBoxes)
   setFrameStyle(QFrame::NoFrame);
   setIconSize({16, 16});
   setExpandsOnDoubleClick(true);
+  // Long names (a lost volume's label) widen the column and the tree
+  // scrolls sideways instead of cutting them.
+  header()->setStretchLastSection(false);
+  header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+}
+
+bool CStateTreeCtrl::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = indexAt(help->pos());
+    // An item without a tooltip of its own that runs past the visible
+    // part shows its whole text.
+    if (index.isValid() && index.data(Qt::ToolTipRole).toString().isEmpty()) {
+      if (visualRect(index).right() >= viewport()->width() || visualRect(index).left() < 0) {
+        QToolTip::showText(help->globalPos(), index.data(Qt::DisplayRole).toString(), viewport());
+      } else {
+        QToolTip::hideText();
+      }
+      return true;
+    }
+  }
+  return QTreeWidget::viewportEvent(event);
 }
 
 CFileNode* CStateTreeCtrl::NodeOf(const QTreeWidgetItem* item) {

@@ -1,0 +1,121 @@
+// What the browser tells of a found file beyond its entry: restored names
+// in italics, "damaged" (with how much lies on unreadable sectors) and
+// "reassembled" badges, and the tooltip that explains them, in the list and
+// the path tree.
+#include <QTest>
+#include <memory>
+
+#include "BrowserTestTree.h"
+#include "UiTestSupport.h"
+#include "fs/FileNode.h"
+#include "storage/SectorRanges.h"
+#include "ui/CardFileBrowserPage.h"
+#include "ui/CardMainFrame.h"
+#include "ui/DiskListCtrl.h"
+#include "ui/FileListModel.h"
+#include "ui/StateTreeCtrl.h"
+#include "ui/UiText.h"
+#include "ui/WizardBtnGroup.h"
+#include "ui/browser/FileNotes.h"
+
+using browsertest::AddNode;
+
+namespace {
+
+SystemPaths NoDisks() { return {"/nonexistent/sys", "/nonexistent/dev", "/nonexistent/mountinfo"}; }
+
+QStringList BadgeTexts(const std::vector<CellBadge>& badges) {
+  QStringList texts;
+  for (const CellBadge& b : badges) texts << b.text;
+  return texts;
+}
+
+}  // namespace
+
+class FileNotesTest : public QObject {
+  Q_OBJECT
+
+private slots:
+  void notesFollowTheRecordsState_data() {
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QStringList>("badges");
+    QTest::addColumn<QStringList>("tip");
+    QTest::newRow("nothing to tell") << 0 << QStringList{} << QStringList{};
+    QTest::newRow("deleted only") << int(STATE_DELETED) << QStringList{} << QStringList{};
+    QTest::newRow("restored name") << int(STATE_DELETED | STATE_NAME_RESTORED) << QStringList{}
+                                   << QStringList{UiText(3700)};
+    QTest::newRow("known incomplete") << int(STATE_DAMAGED) << QStringList{"damaged"} << QStringList{UiText(3704)};
+    QTest::newRow("reassembled") << int(STATE_REASSEMBLED) << QStringList{"reassembled"} << QStringList{UiText(3705)};
+    QTest::newRow("all three") << int(STATE_NAME_RESTORED | STATE_DAMAGED | STATE_REASSEMBLED)
+                               << QStringList{"damaged", "reassembled"}
+                               << QStringList{UiText(3700), UiText(3704), UiText(3705)};
+  }
+  void notesFollowTheRecordsState() {
+    QFETCH(int, state);
+    QFETCH(QStringList, badges);
+    QFETCH(QStringList, tip);
+    CFileSystemNode* fs = nullptr;
+    std::unique_ptr<CFileSystemNode> root(browsertest::NewTree(&fs));
+    const FileNotes notes = NotesOf(AddNode(fs, L"IMG_0001.JPG", 5000, 0, static_cast<uint16_t>(state)), nullptr);
+    QCOMPARE(BadgeTexts(NoteBadges(notes)), badges);
+    QCOMPARE(NotesToolTip(notes), tip.join(QLatin1Char('\n')));
+  }
+
+  void unreadableAmountsInWholeKilobytes() {
+    QCOMPARE(UnreadableText(312 * 1024, 2048 * 1024), QStringLiteral("312 of 2,048 KB unreadable, saved as zeros"));
+    QCOMPARE(UnreadableText(1, 1025), QStringLiteral("1 of 2 KB unreadable, saved as zeros"));
+  }
+
+  // A browser over a hand-made tree whose scan could not read one file's
+  // second cluster: that file reads "damaged" with its amount; a restored
+  // name is in italics in the list and in the path tree.
+  void theBrowserShowsTheNotes() {
+    CFileSystemNode* fs = nullptr;
+    CFileSystemNode* root = browsertest::NewTree(&fs);
+    fs->SetLocation(100, 4);
+    CFileNode* folder = AddNode(fs, L"DCIM", 0, ATTR_DIRECTORY, STATE_DELETED | STATE_NAME_RESTORED);
+    CFileNode* photo = AddNode(fs, L"IMG_0002.JPG", 3 * 2048, 0, STATE_DELETED | STATE_NAME_RESTORED);
+    auto runs = std::make_unique<CFATDataRunList>();
+    runs->AddRun(10, 3);  // sectors 140-151
+    static_cast<CCommonFileProperties*>(photo->GetRecord())->SetDataRunList(std::move(runs));
+    CFileNode* plain = AddNode(fs, L"IMG_0003.JPG", 100);
+
+    CCardMainFrame frame(QStringLiteral("c"), nullptr, NoDisks());
+    frame.show();
+    auto* page = new CCardFileBrowserPage(&frame, new CCardWizardBtns, root, nullptr, nullptr);
+    page->setGeometry(0, 0, 970, 680);
+    page->show();
+    uitest::Settle();
+    QTreeWidgetItem* folderItem = page->PathTree()->ItemOf(folder);
+    QVERIFY(folderItem->font(0).italic());
+    QCOMPARE(folderItem->toolTip(0), UiText(3700));
+    QVERIFY(!page->PathTree()->ItemOf(fs)->font(0).italic());
+
+    SectorRanges unreadable;
+    unreadable.Add(144, 4);
+    page->SetUnreadable(unreadable);
+    const FileListModel* model = page->ListModel(0);
+    const int row = model->RowOf(photo);
+    QVERIFY(model->IsTextItalic(row, FILE_COLUMN_NAME));
+    QVERIFY(!model->IsTextItalic(row, FILE_COLUMN_SIZE));
+    QCOMPARE(BadgeTexts(model->GetBadges(row, FILE_COLUMN_NAME)), QStringList{"damaged"});
+    QCOMPARE(model->GetToolTip(row, FILE_COLUMN_NAME),
+             UiText(3700) + QLatin1Char('\n') + UnreadableText(2048, 3 * 2048));
+    QVERIFY(model->GetBadges(model->RowOf(plain), FILE_COLUMN_NAME).empty());
+    // The list shows the note as the name cell's tooltip; the badge leaves
+    // the name its room.
+    CDiskListCtrl* list = page->List(0);
+    QCOMPARE(list->ToolTipAt(list->CellRect(row, FILE_COLUMN_NAME).center()), model->GetToolTip(row, FILE_COLUMN_NAME));
+    QVERIFY(list->CellTextFits(row, FILE_COLUMN_NAME));
+    QVERIFY(!list->grab().isNull());
+    // The list of another folder keeps knowing the unreadable sectors.
+    page->PathTree()->setCurrentItem(folderItem);
+    page->PathTree()->setCurrentItem(page->PathTree()->ItemOf(fs));
+    QCOMPARE(BadgeTexts(page->ListModel(0)->GetBadges(page->ListModel(0)->RowOf(photo), FILE_COLUMN_NAME)),
+             QStringList{"damaged"});
+    delete page;
+  }
+};
+
+QTEST_MAIN(FileNotesTest)
+#include "FileNotesTest.moc"
