@@ -11,6 +11,7 @@ namespace {
 struct Piece {
   uint64_t first;
   uint64_t count;
+  bool failed;  // already tried as a whole
 };
 
 }  // namespace
@@ -24,7 +25,7 @@ uint64_t ReadAroundBadSectors(const SectorReadFunction& read, uint8_t* out, uint
     lost += p.count;
   };
   // Depth first, lowest sectors first, so the reads stay in ascending order.
-  std::vector<Piece> pending{{first, count}};
+  std::vector<Piece> pending{{first, count, true}};
   while (!pending.empty()) {
     const Piece p = pending.back();
     pending.pop_back();
@@ -34,15 +35,15 @@ uint64_t ReadAroundBadSectors(const SectorReadFunction& read, uint8_t* out, uint
       continue;
     }
     uint8_t* at = out + (p.first - first) * kSectorSize;
-    if (read(at, p.first, p.count)) continue;
+    if (!p.failed && read(at, p.first, p.count)) continue;
     if (p.count == 1) {
       // One retry: a sector that fails twice is taken as unreadable.
       if (!read(at, p.first, 1)) give_up(p);
       continue;
     }
     const uint64_t half = p.count / 2;
-    pending.push_back({p.first + half, p.count - half});
-    pending.push_back({p.first, half});
+    pending.push_back({p.first + half, p.count - half, false});
+    pending.push_back({p.first, half, false});
   }
   return lost;
 }
