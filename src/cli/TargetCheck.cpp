@@ -65,7 +65,8 @@ bool CheckTarget(const std::string& target, const std::string& sourcePath, CFile
   }
   // Asked without writing: the folder must let us create in it.
   if ((space.f_flag & ST_RDONLY) || faccessat(AT_FDCWD, existing.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
-    *error = "the target " + target + " is not writable";
+    const char* what = fsys::exists(target, ec) ? " is not writable" : " is not a folder that can be created";
+    *error = "the target " + target + what;
     return false;
   }
 
