@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QProgressDialog>
-#include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -45,21 +44,24 @@ bool ReadForPreview(QWidget* parent, CFileNode* node, IStorageDev* device, std::
     done = true;
   });
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  QProgressDialog progress(UiText(kTextReading), UiText(kTextCancel), 0, 0, parent);
-  progress.setWindowModality(Qt::WindowModal);
-  progress.setAutoClose(false);
-  progress.setAutoReset(false);
-  progress.hide();
-  QTimer::singleShot(kShowAfterMs, &progress, [&progress] { progress.show(); });
-  QObject::connect(&progress, &QProgressDialog::canceled, [&reader] { reader.Abandon(); });
-  while (!done) {
-    // Until the modal progress window stands, the user's input waits: the
-    // file being read must stay where it is.
-    QApplication::processEvents(progress.isVisible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents,
-                                20);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // Most files are read at once: the window simply waits, as for any
+  // short step. Only a read that takes longer opens the progress window.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kShowAfterMs);
+  while (!done && std::chrono::steady_clock::now() < giveUp) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  if (!done) {
+    QProgressDialog progress(UiText(kTextReading), UiText(kTextCancel), 0, 0, parent);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    progress.setMinimumDuration(0);
+    QObject::connect(&progress, &QProgressDialog::canceled, [&reader] { reader.Abandon(); });
+    progress.show();
+    while (!done) {
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    progress.hide();
   }
-  progress.hide();
   QApplication::restoreOverrideCursor();
   worker.join();
   return read;
