@@ -29,7 +29,9 @@ bool ReadDevNumber(const std::string& file, uint64_t* out) {
   return true;
 }
 
-bool IsFuseFileSystem(const std::string& type) { return type == "fuse" || type.rfind("fuse.", 0) == 0 || type == "fuseblk"; }
+bool IsFuseFileSystem(const std::string& type) {
+  return type == "fuse" || type == "fuseblk" || type.rfind("fuse.", 0) == 0;
+}
 
 // The thing a scan reads: a block device, compared by whole disk, or an
 // image file, compared by identity.
@@ -130,7 +132,9 @@ bool TargetIsOnSource(const std::string& target, const std::string& sourcePath) 
   struct stat where {};
   if (stat(target.c_str(), &where) != 0) return false;
   if (major(where.st_dev) != 0) {
-    if (S_ISREG(source.st_mode)) return LoopOverImage(WholeDiskOf(where.st_dev), source) || LoopOverImage(where.st_dev, source);
+    if (S_ISREG(source.st_mode)) {
+      return LoopOverImage(WholeDiskOf(where.st_dev), source) || LoopOverImage(where.st_dev, source);
+    }
     return WholeDiskOf(where.st_dev) == WholeDiskOf(source.st_rdev);
   }
   // FUSE and other anonymous devices: the mounted node names the disk, or

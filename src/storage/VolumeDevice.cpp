@@ -37,7 +37,9 @@ bool CVolumeDevice::ReadSectors(void* buffer, uint64_t firstSector, uint64_t cou
   if (failed) return false;
   if (count > 0 && read == 0) return false;
   // Past the end of the node: zeros, never what the buffer held before.
-  if (read < count) std::memset(static_cast<unsigned char*>(buffer) + read * kSectorSize, 0, (count - read) * kSectorSize);
+  if (read < count) {
+    std::memset(static_cast<unsigned char*>(buffer) + read * kSectorSize, 0, (count - read) * kSectorSize);
+  }
   return true;
 }
 
