@@ -78,6 +78,7 @@ std::string StateText(uint16_t state) {
   if (state & STATE_DELETED) add("deleted");
   if (state & STATE_LOST) add("lost");
   if (state & STATE_RECONSTRUCTED) add("rebuilt");
+  if (state & STATE_NAME_RESTORED) add("name restored");
   if (state & STATE_DAMAGED) add("damaged");
   return out;
 }
@@ -94,6 +95,7 @@ std::vector<FileSystemSummary> SummariseTree(CFileNode* root) {
   for (CFileNode* fs = root->GetFirstChild(); fs; fs = fs->GetNextSibling()) {
     FileSystemSummary s;
     s.name = Name(fs);
+    if (fs->IsFileSystemRoot()) s.label = WideToUtf8(static_cast<const CFileSystemNode*>(fs)->GetLabel());
     s.type = fs->GetFileSystemType();
     Walk(fs, [&](CFileNode* n, size_t, const std::string&) {
       if (n->IsFolder() || !n->GetRecord()) return;
@@ -134,7 +136,7 @@ void PrintPartitions(std::FILE* out, const ScanReport& report) {
   for (const FoundPartition& p : report.partitions) {
     std::fprintf(out, "  %-3d %-7s %12llu %12llu %10s %6.3f  %s\n", i++, FileSystemNameA(p.fileSystemType),
                  static_cast<unsigned long long>(p.bootSector), static_cast<unsigned long long>(p.sectorCount),
-                 SizeText(p.sectorCount * 512).c_str(), p.score, p.rebuilt ? "yes" : "no");
+                 SizeText(p.sectorCount * 512).c_str(), p.score, p.lost ? "yes (lost volume)" : p.rebuilt ? "yes" : "no");
   }
 }
 
@@ -151,7 +153,8 @@ void PrintSummary(std::FILE* out, const std::vector<FileSystemSummary>& summarie
     if (s.type == FS_RAW) {
       std::fprintf(out, "%s:\n", name.c_str());
     } else {
-      std::fprintf(out, "%s: %llu files (%llu deleted), %s\n", name.c_str(),
+      const std::string label = s.label.empty() ? "" : " (" + TerminalText(s.label) + ")";
+      std::fprintf(out, "%s%s: %llu files (%llu deleted), %s\n", name.c_str(), label.c_str(),
                    static_cast<unsigned long long>(s.files), static_cast<unsigned long long>(s.deleted),
                    SizeText(s.bytes).c_str());
     }
@@ -220,7 +223,8 @@ bool WriteJson(const std::string& path, const std::string& source, uint64_t sect
   for (const FoundPartition& p : report.partitions) {
     out << sep << "    {\"type\": " << Json(FileSystemNameA(p.fileSystemType)) << ", \"start\": " << p.bootSector
         << ", \"sectors\": " << p.sectorCount << ", \"score\": " << p.score
-        << ", \"rebuilt\": " << (p.rebuilt ? "true" : "false") << "}";
+        << ", \"rebuilt\": " << (p.rebuilt ? "true" : "false") << ", \"lost\": " << (p.lost ? "true" : "false")
+        << "}";
     sep = ",\n";
   }
   out << "\n  ],\n  \"unreadable\": {\"sectors\": " << report.unreadable.SectorCount() << ", \"ranges\": [";
@@ -233,7 +237,8 @@ bool WriteJson(const std::string& path, const std::string& source, uint64_t sect
   sep = "\n";
   for (const FileSystemSummary& s : SummariseTree(root)) {
     out << sep << "    {\"name\": " << Json(s.name) << ", \"type\": " << Json(FileSystemNameA(s.type))
-        << ", \"files\": " << s.files << ", \"deleted\": " << s.deleted << ", \"bytes\": " << s.bytes
+        << ", \"label\": " << Json(s.label) << ", \"files\": " << s.files << ", \"deleted\": " << s.deleted
+        << ", \"bytes\": " << s.bytes
         << ", \"raw\": {";
     const char* inner = "";
     for (const auto& [type, count] : s.rawFiles) {
@@ -256,6 +261,7 @@ bool WriteJson(const std::string& path, const std::string& source, uint64_t sect
     out << sep << "    {\"path\": " << Json(p) << ", \"size\": " << r->GetSize()
         << ", \"deleted\": " << (IsDeletedFile(n) ? "true" : "false") << ", \"state\": " << r->GetState()
         << ", \"carved\": " << (n->GetFileSystemType() == FS_RAW ? "true" : "false")
+        << ", \"name_restored\": " << ((r->GetState() & STATE_NAME_RESTORED) ? "true" : "false")
         << ", \"modified\": " << TimeJson(r->GetModificationTime(), valid & VALID_MODIFICATION_TIME);
     if (auto found = saved.find(n); found != saved.end()) out << OutcomeJson(*found->second);
     out << "}";

@@ -16,6 +16,7 @@ class CFileSystemNode;
 
 struct FileSystemSummary {
   std::string name;
+  std::string label;  // the volume's label, or what the scan calls it ("Lost FAT32 volume at sector 8192")
   int type = 7;
   uint64_t files = 0;
   uint64_t deleted = 0;

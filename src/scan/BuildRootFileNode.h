@@ -35,6 +35,7 @@ struct FoundPartition {
   uint32_t sectorsPerCluster = 0;
   double score = 0.0;
   bool rebuilt = false;
+  bool lost = false;  // rebuilt as a volume no partition entry accounts for
 };
 
 struct ScanReport {

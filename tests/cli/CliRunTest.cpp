@@ -484,3 +484,24 @@ TEST(CliRun, AFuseMountServedFromTheSourceIsOnTheScannedDisk) {
   EXPECT_NE(r.err.find("is on the disk being recovered"), std::string::npos) << r.err;
   EXPECT_FALSE(fs::exists(mnt / "saved")) << "nothing is created on the card being recovered";
 }
+
+TEST(CliRun, LostVolumeAndRestoredNamesAreReported) {
+  QM_FIXTURE(image, "fat32_wiped_cards");
+  qmtest::TempDir work;
+  const std::string json = (work.path() / "scan.json").string();
+  Outcome scan = Recover("scan '" + image + "' --list --json '" + json + "'");
+  EXPECT_EQ(scan.code, 0) << scan.err;
+  EXPECT_NE(scan.out.find("yes (lost volume)"), std::string::npos) << scan.out;
+  EXPECT_NE(scan.out.find("1 FAT32 (Lost FAT32 volume at sector "), std::string::npos) << scan.out;
+  const size_t photo = scan.out.find("IMG_0003.JPG");
+  ASSERT_NE(photo, std::string::npos) << scan.out;
+  EXPECT_NE(scan.out.substr(photo, scan.out.find('\n', photo) - photo).find("[deleted, name restored]"), std::string::npos)
+      << scan.out;
+  std::ifstream in(json);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("\"rebuilt\": true, \"lost\": true"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"label\": \"Lost FAT32 volume at sector "), std::string::npos) << text;
+  EXPECT_EQ(qmtest::CountOccurrences(text, "\"name_restored\": true"), 3u) << text;
+  EXPECT_NE(text.find("{\"path\": \"1 FAT32/MISC/#OTES.TXT\", \"size\": 6000, \"deleted\": true"), std::string::npos)
+      << text;
+}

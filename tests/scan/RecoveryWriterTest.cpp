@@ -487,7 +487,9 @@ TEST(RecoveryWriter, NtfsResidentAndCompressedFiles) {
     }
     EXPECT_EQ(job.Count(FILE_FAILED), sectorsPerUnit == 8 ? 0u : 3u);
     for (const FileOutcome& o : job.outcomes) {
-      if (o.kind == FILE_FAILED) EXPECT_EQ(o.reason, FAIL_COMPRESSION);
+      if (o.kind == FILE_FAILED) {
+        EXPECT_EQ(o.reason, FAIL_COMPRESSION);
+      }
     }
     EXPECT_EQ(FilesUnder(job.createdFolder).size(), job.filesWritten);
   }
