@@ -1,16 +1,21 @@
 // What the browser tells of a found file beyond its entry: restored names
 // in italics, "damaged" (with how much lies on unreadable sectors) and
 // "reassembled" badges, and the tooltip that explains them, in the list and
-// the path tree.
+// the path tree; a scan's unreadable sectors reach the browser.
 #include <QTest>
 #include <memory>
 
 #include "BrowserTestTree.h"
 #include "UiTestSupport.h"
+#include "FaultInjectingDev.h"
 #include "fs/FileNode.h"
+#include "scan/BuildRootFileNode.h"
+#include "storage/DiskDev.h"
 #include "storage/SectorRanges.h"
 #include "ui/CardFileBrowserPage.h"
 #include "ui/CardMainFrame.h"
+#include "ui/CardPartiPage.h"
+#include "ui/DRRecModeController.h"
 #include "ui/DiskListCtrl.h"
 #include "ui/FileListModel.h"
 #include "ui/StateTreeCtrl.h"
@@ -114,6 +119,48 @@ private slots:
     QCOMPARE(BadgeTexts(page->ListModel(0)->GetBadges(page->ListModel(0)->RowOf(photo), FILE_COLUMN_NAME)),
              QStringList{"damaged"});
     delete page;
+  }
+
+  // A real scan of the card that could not read part of one photo: the
+  // home page hands the unreadable sectors to the browser, which marks that
+  // photo (and no other) with how much of it is lost.
+  void aScanThatCouldNotReadPartOfAPhotoMarksIt() {
+    QM_UI_FIXTURE(image, "ui_card");
+    CDiskDev disk(image);
+    CCardMainFrame frame(QStringLiteral("c"), nullptr, NoDisks());
+    frame.show();
+    // Where the photo lies, from a clean scan.
+    std::unique_ptr<CFileSystemNode> clean(BuildRootFileNode(&disk, nullptr, {}, ScanProgress{}, nullptr));
+    QVERIFY(clean);
+    CFileNode* photo = browsertest::Find(clean->GetFirstChild(), L"DCIM/100CANON/IMG_0004.JPG");
+    QVERIFY(photo && photo->GetRecord()->GetDataRunList());
+    uint64_t base = 0;
+    int perUnit = 0;
+    QVERIFY(photo->GetLocation(&base, &perUnit));
+    const uint64_t first = base + photo->GetRecord()->GetDataRunList()->Runs().front().start * perUnit + 10;
+
+    qmtest::CFaultInjectingDev card(&disk);
+    card.FailSectors(first, 6);
+    {
+      uitest::MessageBoxAnswerer answers;
+      frame.HomePage()->ScanDevice(&card, nullptr);
+      QCOMPARE(answers.Texts().size(), 1);  // the unreadable sectors, told once
+      QVERIFY2(answers.Texts().front().startsWith(QStringLiteral("6 sectors")), qPrintable(answers.Texts().front()));
+    }
+    auto* browser = qobject_cast<CDRFileBrowserPage*>(frame.Controller()->TopPage());
+    QVERIFY(browser);
+    CFileNode* folder = browsertest::Find(browser->Root()->GetFirstChild(), L"DCIM/100CANON");
+    browser->PathTree()->setCurrentItem(browser->PathTree()->ItemOf(folder));
+    const FileListModel* model = browser->ListModel(0);
+    for (int row = 0; row < model->GetCount(); ++row) {
+      const bool spoilt = model->GetNode(row)->GetName() == std::wstring(L"IMG_0004.JPG");
+      QCOMPARE(BadgeTexts(model->GetBadges(row, FILE_COLUMN_NAME)), spoilt ? QStringList{"damaged"} : QStringList{});
+      if (spoilt) {
+        QCOMPARE(model->GetToolTip(row, FILE_COLUMN_NAME),
+                 UnreadableText(6 * 512, model->GetNode(row)->GetRecord()->GetSize()));
+      }
+    }
+    frame.Controller()->ReturnHome();
   }
 };
 
