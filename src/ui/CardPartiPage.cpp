@@ -234,9 +234,11 @@ void CCardPartiPage::ScanDevice(IStorageDev* device, const DeviceRecord* chosen)
                                                     QString::number(first.first)}));
   }
   ShowScanResult(root, device, chosen);
-  // The browser marks the files that lie on them.
+  // The browser marks the files that lie on them, and the volumes known
+  // only from their master file table.
   if (auto* browser = qobject_cast<CDRFileBrowserPage*>(Frame()->Controller()->TopPage())) {
     browser->SetUnreadable(report.unreadable);
+    browser->SetFoundPartitions(report.partitions);
   }
 }
 

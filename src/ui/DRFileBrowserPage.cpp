@@ -10,6 +10,7 @@
 
 #include "fs/FileNode.h"
 #include "raw/FileTypeTable.h"
+#include "scan/BuildRootFileNode.h"
 #include "storage/SectorRanges.h"
 #include "ui/SaveRoad.h"
 #include "ui/DiskListCtrl.h"
@@ -292,6 +293,24 @@ void CDRFileBrowserPage::SetUnreadable(const SectorRanges& unreadable) {
     if (!tab.model) continue;
     tab.model->SetUnreadable(unreadable_.get());
     tab.list->viewport()->update();
+  }
+}
+
+void CDRFileBrowserPage::SetFoundPartitions(const std::vector<FoundPartition>& partitions) {
+  for (int i = 0; i < pathTree_->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* item = pathTree_->topLevelItem(i);
+    const CFileNode* node = CStateTreeCtrl::NodeOf(item);
+    uint64_t base = 0;
+    int perUnit = 0;
+    if (!node || !node->IsFileSystemRoot() || !node->GetLocation(&base, &perUnit)) continue;
+    for (const FoundPartition& p : partitions) {
+      if (!p.rebuilt || p.fileSystemType != node->GetFileSystemType() || p.unitBaseSector != base ||
+          p.sectorsPerCluster != static_cast<uint32_t>(perUnit)) {
+        continue;
+      }
+      item->setText(0, PathItemText(node) + QString::fromStdWString(PartitionListSuffix(p)));
+      break;
+    }
   }
 }
 

@@ -27,6 +27,7 @@ class QMenu;
 class QSplitter;
 class QTreeWidgetItem;
 class SectorRanges;
+struct FoundPartition;
 class TabBrowserLayoutWnd;
 class TextSearchBtn;
 class ThumbThreadCache;
@@ -63,6 +64,9 @@ public:
   // The sectors the scan could not read: files on them are marked damaged,
   // with how much of them is lost.
   void SetUnreadable(const SectorRanges& unreadable);
+  // The partitions the scan found: a file system rebuilt from one known
+  // only from its master file table says so after its name.
+  void SetFoundPartitions(const std::vector<FoundPartition>& partitions);
   IStorageDev* Device() const { return device_; }
   const DeviceRecord* Partition() const { return partition_; }
 

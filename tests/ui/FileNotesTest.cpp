@@ -1,7 +1,8 @@
 // What the browser tells of a found file beyond its entry: restored names
 // in italics, "damaged" (with how much lies on unreadable sectors) and
 // "reassembled" badges, and the tooltip that explains them, in the list and
-// the path tree; a scan's unreadable sectors reach the browser.
+// the path tree; a scan's unreadable sectors reach the browser, and a
+// volume known only from its master file table says so.
 #include <QTest>
 #include <memory>
 
@@ -118,6 +119,37 @@ private slots:
     page->PathTree()->setCurrentItem(page->PathTree()->ItemOf(fs));
     QCOMPARE(BadgeTexts(page->ListModel(0)->GetBadges(page->ListModel(0)->RowOf(photo), FILE_COLUMN_NAME)),
              QStringList{"damaged"});
+    delete page;
+  }
+
+  // A file system rebuilt from a volume known only from its master file
+  // table says so after its name in the path tree; others do not.
+  void aVolumeKnownOnlyFromItsMasterFileTableSaysSo() {
+    CFileSystemNode* fs = nullptr;
+    CFileSystemNode* root = browsertest::NewTree(&fs);
+    fs->SetFileSystemType(FS_NTFS);
+    fs->SetLocation(2048, 8);
+    AddNode(fs, L"a.txt", 10);
+    CCardMainFrame frame(QStringLiteral("c"), nullptr, NoDisks());
+    auto* page = new CCardFileBrowserPage(&frame, new CCardWizardBtns, root, nullptr, nullptr);
+    QTreeWidgetItem* item = page->PathTree()->topLevelItem(0);
+    const QString plain = item->text(0);
+    FoundPartition other;
+    other.fileSystemType = FS_NTFS;
+    other.unitBaseSector = 4096;
+    other.sectorsPerCluster = 8;
+    other.rebuilt = true;
+    other.mftOnly = true;
+    FoundPartition mine = other;
+    mine.unitBaseSector = 2048;
+    page->SetFoundPartitions({other});
+    QCOMPARE(item->text(0), plain);
+    mine.mftOnly = false;
+    page->SetFoundPartitions({mine});
+    QCOMPARE(item->text(0), plain);
+    mine.mftOnly = true;
+    page->SetFoundPartitions({other, mine});
+    QCOMPARE(item->text(0), plain + QStringLiteral("\t$MFT Only"));
     delete page;
   }
 
