@@ -43,3 +43,12 @@ QColor FileThumbnailModel::GetTextColor(int index) const {
 }
 
 CFileNode* FileThumbnailModel::GetNode(int index) const { return list_->GetNode(RowOfCell(index)); }
+
+bool FileThumbnailModel::IsTextItalic(int index) const { return list_->IsTextItalic(RowOfCell(index), FILE_COLUMN_NAME); }
+
+QString FileThumbnailModel::GetToolTip(int index) const {
+  const int row = RowOfCell(index);
+  const QString name = list_->GetText(row, FILE_COLUMN_NAME);
+  const QString notes = list_->GetToolTip(row, FILE_COLUMN_NAME);
+  return notes.isEmpty() ? name : name + QLatin1Char('\n') + notes;
+}

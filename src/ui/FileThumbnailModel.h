@@ -21,6 +21,8 @@ public:
   void ToggleCheck(int index, int state) override;
   QColor GetTextColor(int index) const override;
   CFileNode* GetNode(int index) const override;
+  bool IsTextItalic(int index) const override;
+  QString GetToolTip(int index) const override;
 
   FileListModel* List() const { return list_; }
   // The model row of a cell and the cell of a model row; -1 stays -1.

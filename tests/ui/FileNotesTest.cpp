@@ -19,7 +19,9 @@
 #include "ui/DRRecModeController.h"
 #include "ui/DiskListCtrl.h"
 #include "ui/FileListModel.h"
+#include "ui/IDRThumbnailModel.h"
 #include "ui/StateTreeCtrl.h"
+#include "ui/ThumbThreadCache.h"
 #include "ui/UiText.h"
 #include "ui/WizardBtnGroup.h"
 #include "ui/browser/FileNotes.h"
@@ -108,6 +110,12 @@ private slots:
     QCOMPARE(model->GetToolTip(row, FILE_COLUMN_NAME),
              UiText(3700) + QLatin1Char('\n') + UnreadableText(2048, 3 * 2048));
     QVERIFY(model->GetBadges(model->RowOf(plain), FILE_COLUMN_NAME).empty());
+    // The thumbnails: the restored name in italics, name and notes as tip.
+    const IDRThumbnailModel* cells = page->Thumbnails(0)->Model();
+    const int cell = page->ThumbCell(0, row);
+    QVERIFY(cells->IsTextItalic(cell));
+    QVERIFY(!cells->IsTextItalic(page->ThumbCell(0, model->RowOf(plain))));
+    QCOMPARE(cells->GetToolTip(cell), QStringLiteral("IMG_0002.JPG\n") + model->GetToolTip(row, FILE_COLUMN_NAME));
     // The list shows the note as the name cell's tooltip; the badge leaves
     // the name its room.
     CDiskListCtrl* list = page->List(0);
