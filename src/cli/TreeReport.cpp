@@ -137,8 +137,8 @@ void PrintPartitions(std::FILE* out, const ScanReport& report) {
     // A volume known only from its master file table ends in "\t$MFT Only".
     std::fprintf(out, "  %-3d %-7s %12llu %12llu %10s %6.3f  %s%s\n", i++, FileSystemNameA(p.fileSystemType),
                  static_cast<unsigned long long>(p.bootSector), static_cast<unsigned long long>(p.sectorCount),
-                 SizeText(p.sectorCount * 512).c_str(), p.score, p.lost ? "yes (lost volume)" : p.rebuilt ? "yes" : "no",
-                 WideToUtf8(PartitionListSuffix(p)).c_str());
+                 SizeText(p.sectorCount * 512).c_str(), p.score,
+                 p.lost ? "yes (lost volume)" : p.rebuilt ? "yes" : "no", WideToUtf8(PartitionListSuffix(p)).c_str());
   }
 }
 

@@ -14,7 +14,8 @@ bool SpansDisks(const DeviceRecord& record) { return record.extents.size() > 1; 
 }  // namespace
 
 QString RecordName(const DeviceRecord& record) {
-  const QString type = QLatin1Char('(') + QString::fromStdString(FileSystemNameA(record.fileSystemType)) + QLatin1Char(')');
+  const QString type =
+      QLatin1Char('(') + QString::fromStdString(FileSystemNameA(record.fileSystemType)) + QLatin1Char(')');
   if (record.label.empty()) return type;
   return QString::fromStdWString(record.label) + QLatin1Char(' ') + type;
 }
@@ -23,7 +24,9 @@ QString RecordLocation(const DeviceRecord& record) {
   if (!record.mountPoint.empty()) return QString::fromStdString(record.mountPoint);
   if (!record.volumePath.empty()) return QString::fromStdString(record.volumePath);
   // A partition without a node of its own: the disk (or image) it is on.
-  if (!record.extents.empty() && record.extents[0].disk) return QString::fromStdString(record.extents[0].disk->GetPath());
+  if (!record.extents.empty() && record.extents[0].disk) {
+    return QString::fromStdString(record.extents[0].disk->GetPath());
+  }
   return QStringLiteral("*");
 }
 

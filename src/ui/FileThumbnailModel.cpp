@@ -44,7 +44,9 @@ QColor FileThumbnailModel::GetTextColor(int index) const {
 
 CFileNode* FileThumbnailModel::GetNode(int index) const { return list_->GetNode(RowOfCell(index)); }
 
-bool FileThumbnailModel::IsTextItalic(int index) const { return list_->IsTextItalic(RowOfCell(index), FILE_COLUMN_NAME); }
+bool FileThumbnailModel::IsTextItalic(int index) const {
+  return list_->IsTextItalic(RowOfCell(index), FILE_COLUMN_NAME);
+}
 
 QString FileThumbnailModel::GetToolTip(int index) const {
   const int row = RowOfCell(index);

@@ -61,7 +61,8 @@ TEST(UnreadableBytes, FoldersResidentFilesAndFilesWithoutExtents) {
   bad.Add(0, 100000);
   EXPECT_EQ(qm::UnreadableBytes(handtree::Folder(fs.get(), L"DCIM"), bad), 0u);
   EXPECT_EQ(qm::UnreadableBytes(handtree::File(fs.get(), L"NONE.TXT", 50, nullptr), bad), 0u);
-  CFileNode* resident = handtree::File(fs.get(), L"SMALL.TXT", 300, std::make_unique<CResidentNTFSDataRunList>(2000, 0x98));
+  CFileNode* resident =
+      handtree::File(fs.get(), L"SMALL.TXT", 300, std::make_unique<CResidentNTFSDataRunList>(2000, 0x98));
   EXPECT_EQ(qm::UnreadableBytes(resident, bad), 300u);
   SectorRanges elsewhere;
   elsewhere.Add(2001, 1);

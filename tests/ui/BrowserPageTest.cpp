@@ -136,7 +136,8 @@ private slots:
       QCOMPARE(state.toInt(), int(Qt::Unchecked));
     }
     QVERIFY(items >= 5);
-    QVERIFY(!page_->PathTree()->findItems(QStringLiteral("Raw Files"), Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
+    const auto raw = page_->PathTree()->findItems(QStringLiteral("Raw Files"), Qt::MatchExactly | Qt::MatchRecursive);
+    QVERIFY(!raw.isEmpty());
   }
 
   // The browser's own columns at the widths it starts with, in the font

@@ -203,7 +203,8 @@ private slots:
     const DeviceRowListModel& model = *frame.HomePage()->Model();
     const int row = FindRow(model, QStringLiteral("CARD (FAT32)"), QStringLiteral("ui_card.img"));
     QVERIFY(row >= 0);
-    QCOMPARE(model.GetText(row, DEVICE_COLUMN_DRIVE).section(QLatin1Char('\n'), 1), QString::fromStdString(loop.path()));
+    QCOMPARE(model.GetText(row, DEVICE_COLUMN_DRIVE).section(QLatin1Char('\n'), 1),
+             QString::fromStdString(loop.path()));
     QVERIFY(model.IsGroupRow(row));
     QCOMPARE(model.GetImage(row), 1);
     QCOMPARE(model.GetSize(row, DEVICE_COLUMN_CAPACITY), uint64_t(64 * 1024 * 1024 - 1024 * 1024));

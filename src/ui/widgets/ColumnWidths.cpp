@@ -40,7 +40,9 @@ QString WidestCellText(int kind, const QFont& font) {
   return widest;
 }
 
-int CellWidthFor(const QFont& font, const QString& text) { return kCellIndent + TextWidth(font, text) + kCellRight + 1; }
+int CellWidthFor(const QFont& font, const QString& text) {
+  return kCellIndent + TextWidth(font, text) + kCellRight + 1;
+}
 
 int HeaderWidthFor(const QFont& font, const QString& title) {
   return kHeaderIndent + TextWidth(font, title) + kHeaderRight + 1;

@@ -95,5 +95,5 @@ bool BrowserShots(ShotContext& c) {
 }  // namespace
 
 QM_SCREENSHOT(40, BrowserShots, QStringLiteral("browser-list"), QStringLiteral("browser-thumbs"),
-              QStringLiteral("preview-text"), QStringLiteral("preview-text-utf8"), QStringLiteral("preview-hex"), QStringLiteral("preview-picture"),
-              QStringLiteral("search-date"));
+              QStringLiteral("preview-text"), QStringLiteral("preview-text-utf8"), QStringLiteral("preview-hex"),
+              QStringLiteral("preview-picture"), QStringLiteral("search-date"));
