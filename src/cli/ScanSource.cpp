@@ -78,18 +78,26 @@ int OpenPath(const std::string& source, ScannedSource* out, std::vector<Partitio
 
 }  // namespace
 
-int ScanSource(const std::string& source, ProgressLine& line, ScannedSource* out, std::string* error) {
-  std::vector<PartitionEntry> entries;
-  PartitionEntry chosen;
-  bool hasChosen = false;
+int OpenSource(const std::string& source, ScannedSource* out, std::vector<PartitionEntry>* entries,
+               PartitionEntry* chosen, bool* hasChosen, std::string* error) {
+  *hasChosen = false;
   int code = IsNumber(source) && access(source.c_str(), F_OK) != 0
-                 ? OpenNumbered(source, out, &entries, &chosen, &hasChosen, error)
-                 : OpenPath(source, out, &entries, error);
+                 ? OpenNumbered(source, out, entries, chosen, hasChosen, error)
+                 : OpenPath(source, out, entries, error);
   if (code != EXIT_DONE) return code;
   if (!out->device || out->device->GetSectorCount() == 0) {
     *error = out->name + " is empty (no medium?)";
     return EXIT_DEVICE_OR_TARGET;
   }
+  return EXIT_DONE;
+}
+
+int ScanSource(const std::string& source, ProgressLine& line, ScannedSource* out, std::string* error) {
+  std::vector<PartitionEntry> entries;
+  PartitionEntry chosen;
+  bool hasChosen = false;
+  int code = OpenSource(source, out, &entries, &chosen, &hasChosen, error);
+  if (code != EXIT_DONE) return code;
 
   CliScanCallback scan(line);
   CliBuildCallback build(line);
