@@ -47,9 +47,9 @@ measure() {
   fusermount -u "$mnt" 2>/dev/null || umount "$mnt"
   wait "$view" || true
   view=""
-  printf '%-10s wall %6.2f s   cpu %6.2f s (tool) + %6.2f s (view)   unreadable %s bytes\n' "$name" \
+  printf '%-10s wall %6.2f s   cpu %6.2f s (tool) + %6.2f s (view)   unreadable %s sectors\n' "$name" \
     "$(echo "$end - $start" | bc)" "$(awk '{print $1 + $2}' "$work/$name.cpu")" "$viewcpu" \
-    "$(ddrescuelog -t "$work/$name.img.map" | awk '/bad-sector:/ {print $2 $3}')"
+    "$(ddrescuelog -l- "$work/$name.img.map" | wc -l)"
 }
 
 echo "load: $(uptime)"
