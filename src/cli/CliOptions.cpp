@@ -3,7 +3,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cli/CliText.h"
 #include "fs/FileTime.h"
+
+namespace {
+
+constexpr int kTextBadRetries = 3467;
+constexpr int kTextImageNeedsTo = 3468;
+
+}  // namespace
 
 const char kUsageText[] =
     "usage: quillmark-recover COMMAND [ARGUMENTS]\n"
@@ -130,7 +138,7 @@ bool ParseCommandLine(int argc, char** argv, CliOptions* out, std::string* error
     } else if (a == "--retries" && command == "image") {
       if (!value(i, "--retries", &v)) return false;
       if (v.empty() || v.size() > 4 || v.find_first_not_of("0123456789") != std::string::npos) {
-        *error = "--retries: not a number from 0 to 9999: \"" + v + "\"";
+        *error = CliText(kTextBadRetries, {v});
         return false;
       }
       out->retries = std::stoi(v);
@@ -181,7 +189,7 @@ bool ParseCommandLine(int argc, char** argv, CliOptions* out, std::string* error
     return false;
   }
   if (command == "image" && out->target.empty()) {
-    *error = "image needs --to FILE";
+    *error = CliText(kTextImageNeedsTo);
     return false;
   }
   return true;

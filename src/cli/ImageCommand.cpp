@@ -8,6 +8,7 @@
 #include "app/DRConfig.h"
 #include "app/Log.h"
 #include "app/WideText.h"
+#include "cli/CliText.h"
 #include "cli/Commands.h"
 #include "cli/Interrupt.h"
 #include "cli/ProgressLine.h"
@@ -20,12 +21,40 @@ namespace {
 
 using qm::ImagingCheck;
 
-const char* PhaseText(char phase) {
+constexpr int kTextProgress = 3440;
+constexpr int kTextLeft = 3441;
+constexpr int kTextCopying = 3442;
+constexpr int kTextSplitting = 3443;
+constexpr int kTextRetrying = 3444;
+constexpr int kTextFinished = 3445;
+constexpr int kTextGoingOn = 3446;
+constexpr int kTextRescued = 3447;
+constexpr int kTextUnreadable = 3448;
+constexpr int kTextStopped = 3449;
+constexpr int kTextWriteFailed = 3450;
+constexpr int kTextMapFailed = 3451;
+constexpr int kTextSourceGone = 3452;
+constexpr int kTextSourceEmpty = 3453;
+constexpr int kTextSamePaths = 3454;
+constexpr int kTextIsSource = 3455;
+constexpr int kTextNoFolder = 3456;
+constexpr int kTextOnSource = 3457;
+constexpr int kTextNotAFile = 3458;
+constexpr int kTextImageWithoutMap = 3459;
+constexpr int kTextMapWithoutImage = 3460;
+constexpr int kTextMapUnreadable = 3461;
+constexpr int kTextMapOtherSize = 3462;
+constexpr int kTextTooLarge = 3463;
+constexpr int kTextCannotCreate = 3464;
+constexpr int kTextCannotWriteMap = 3465;
+constexpr int kTextImageOrMap = 3466;
+
+std::string PhaseText(char phase) {
   switch (phase) {
-    case qm::RESCUE_NON_TRIED: return "copying";
-    case qm::RESCUE_NON_TRIMMED: return "splitting failed areas";
-    case qm::RESCUE_BAD_SECTOR: return "retrying bad sectors";
-    default: return "finished";
+    case qm::RESCUE_NON_TRIED: return CliText(kTextCopying);
+    case qm::RESCUE_NON_TRIMMED: return CliText(kTextSplitting);
+    case qm::RESCUE_BAD_SECTOR: return CliText(kTextRetrying);
+    default: return CliText(kTextFinished);
   }
 }
 
@@ -38,11 +67,11 @@ std::string Percent(uint64_t part, uint64_t whole) {
 // "rescued 12.6 MB of 67.1 MB (18.8%), bad 12.3 KB in 3 areas, 24.0 MB/s,
 // elapsed 00:00:01, left 00:00:02 (copying)"
 std::string ProgressText(const qm::ImagerProgress& p) {
-  std::string text = "rescued " + SizeText(p.rescuedBytes) + " of " + SizeText(p.totalBytes) + " (" +
-                     Percent(p.rescuedBytes, p.totalBytes) + "), bad " + SizeText(p.badBytes) + " in " +
-                     std::to_string(p.badAreas) + (p.badAreas == 1 ? " area, " : " areas, ") +
-                     SizeText(static_cast<uint64_t>(p.bytesPerSecond)) + "/s, elapsed " + ClockText(p.seconds);
-  if (p.secondsLeft >= 0 && p.phase != qm::RESCUE_FINISHED) text += ", left " + ClockText(p.secondsLeft);
+  std::string text = CliText(kTextProgress, {SizeText(p.rescuedBytes), SizeText(p.totalBytes),
+                                             Percent(p.rescuedBytes, p.totalBytes), SizeText(p.badBytes),
+                                             std::to_string(p.badAreas),
+                                             SizeText(static_cast<uint64_t>(p.bytesPerSecond)), ClockText(p.seconds)});
+  if (p.secondsLeft >= 0 && p.phase != qm::RESCUE_FINISHED) text += CliText(kTextLeft, {ClockText(p.secondsLeft)});
   return text + " (" + PhaseText(p.phase) + ")";
 }
 
@@ -63,24 +92,23 @@ private:
 
 std::string CheckText(ImagingCheck check, const std::string& source, const std::string& image,
                       const std::string& map) {
-  const std::string both = image + " or its map " + map;
+  const std::string both = CliText(kTextImageOrMap, {image, map});
+  const std::string error = std::strerror(errno);
   switch (check) {
     case ImagingCheck::OK: return {};
-    case ImagingCheck::SOURCE_EMPTY: return source + " is empty (no medium?)";
-    case ImagingCheck::SAME_PATHS: return "the image and its map cannot be one file (" + image + ")";
-    case ImagingCheck::IS_SOURCE: return both + " is the source " + source + " itself";
-    case ImagingCheck::NO_FOLDER: return "the folder of " + both + " does not exist";
-    case ImagingCheck::ON_SOURCE_DISK:
-      return both + " is on the disk being imaged (" + source + "); writing there could overwrite what is to be read";
-    case ImagingCheck::NOT_A_FILE: return both + " exists and is not a regular file";
-    case ImagingCheck::IMAGE_WITHOUT_MAP:
-      return image + " exists and has no map " + map + "; it is not overwritten (remove it, or give its map with --map)";
-    case ImagingCheck::MAP_WITHOUT_IMAGE: return "the map " + map + " exists but its image " + image + " does not";
-    case ImagingCheck::MAP_UNREADABLE: return map + " is not a mapfile";
-    case ImagingCheck::MAP_OTHER_SIZE: return "the map " + map + " is of a device of another size than " + source;
-    case ImagingCheck::IMAGE_TOO_LARGE: return image + " is larger than " + source + ": the image of something else";
-    case ImagingCheck::CANNOT_CREATE: return "cannot create " + image + ": " + std::strerror(errno);
-    case ImagingCheck::CANNOT_WRITE_MAP: return "cannot write the map " + map + ": " + std::strerror(errno);
+    case ImagingCheck::SOURCE_EMPTY: return CliText(kTextSourceEmpty, {source});
+    case ImagingCheck::SAME_PATHS: return CliText(kTextSamePaths, {image});
+    case ImagingCheck::IS_SOURCE: return CliText(kTextIsSource, {both, source});
+    case ImagingCheck::NO_FOLDER: return CliText(kTextNoFolder, {both});
+    case ImagingCheck::ON_SOURCE_DISK: return CliText(kTextOnSource, {both, source});
+    case ImagingCheck::NOT_A_FILE: return CliText(kTextNotAFile, {both});
+    case ImagingCheck::IMAGE_WITHOUT_MAP: return CliText(kTextImageWithoutMap, {image, map});
+    case ImagingCheck::MAP_WITHOUT_IMAGE: return CliText(kTextMapWithoutImage, {map, image});
+    case ImagingCheck::MAP_UNREADABLE: return CliText(kTextMapUnreadable, {map});
+    case ImagingCheck::MAP_OTHER_SIZE: return CliText(kTextMapOtherSize, {map, source});
+    case ImagingCheck::IMAGE_TOO_LARGE: return CliText(kTextTooLarge, {image, source});
+    case ImagingCheck::CANNOT_CREATE: return CliText(kTextCannotCreate, {image, error});
+    case ImagingCheck::CANNOT_WRITE_MAP: return CliText(kTextCannotWriteMap, {map, error});
   }
   return {};
 }
@@ -124,9 +152,9 @@ int RunImage(const CliOptions& options) {
     return EXIT_DEVICE_OR_TARGET;
   }
   if (job.resumed) {
-    std::printf("Going on with %s from its map %s: %s of %s rescued so far.\n", options.target.c_str(),
-                mapPath.c_str(), SizeText(job.map.BytesWith(qm::RESCUE_FINISHED)).c_str(),
-                SizeText(job.map.End()).c_str());
+    std::printf("%s\n", CliText(kTextGoingOn, {options.target, mapPath, SizeText(job.map.BytesWith(qm::RESCUE_FINISHED)),
+                                               SizeText(job.map.End())})
+                            .c_str());
   }
   LogA(LOG_INFO, "image %s to %s (map %s)", source.path.c_str(), options.target.c_str(), mapPath.c_str());
 
@@ -141,32 +169,29 @@ int RunImage(const CliOptions& options) {
   line.Finish();
 
   const qm::ImagerProgress& p = callback.Last();
-  std::printf("Rescued %s of %s (%s) into %s; map %s.\n", SizeText(p.rescuedBytes).c_str(),
-              SizeText(p.totalBytes).c_str(), Percent(p.rescuedBytes, p.totalBytes).c_str(),
-              options.target.c_str(), mapPath.c_str());
+  std::printf("%s\n", CliText(kTextRescued, {SizeText(p.rescuedBytes), SizeText(p.totalBytes),
+                                             Percent(p.rescuedBytes, p.totalBytes), options.target, mapPath})
+                          .c_str());
   if (p.badBytes) {
-    std::printf("Unreadable: %s in %llu areas (zeros in the image).\n", SizeText(p.badBytes).c_str(),
-                static_cast<unsigned long long>(p.badAreas));
+    std::printf("%s\n", CliText(kTextUnreadable, {SizeText(p.badBytes), std::to_string(p.badAreas)}).c_str());
   }
   LogA(LOG_INFO, "image ended %d: rescued %llu of %llu bytes, %llu bad in %llu areas", static_cast<int>(result),
        static_cast<unsigned long long>(p.rescuedBytes), static_cast<unsigned long long>(p.totalBytes),
        static_cast<unsigned long long>(p.badBytes), static_cast<unsigned long long>(p.badAreas));
+  const std::string systemError = std::strerror(imager.SystemError());
   switch (result) {
     case qm::ImagerResult::FINISHED: return EXIT_DONE;
     case qm::ImagerResult::STOPPED:
-      std::printf("Stopped. The same command goes on where this run stopped.\n");
+      std::printf("%s\n", CliText(kTextStopped).c_str());
       return EXIT_CANCELLED;
     case qm::ImagerResult::WRITE_FAILED:
-      std::fprintf(stderr, "quillmark-recover: writing %s failed: %s\n", options.target.c_str(),
-                   std::strerror(imager.SystemError()));
+      std::fprintf(stderr, "quillmark-recover: %s\n", CliText(kTextWriteFailed, {options.target, systemError}).c_str());
       return EXIT_DEVICE_OR_TARGET;
     case qm::ImagerResult::MAP_FAILED:
-      std::fprintf(stderr, "quillmark-recover: writing the map %s failed: %s\n", mapPath.c_str(),
-                   std::strerror(imager.SystemError()));
+      std::fprintf(stderr, "quillmark-recover: %s\n", CliText(kTextMapFailed, {mapPath, systemError}).c_str());
       return EXIT_DEVICE_OR_TARGET;
     case qm::ImagerResult::SOURCE_GONE:
-      std::fprintf(stderr, "quillmark-recover: %s stopped answering (removed?); the same command goes on later\n",
-                   source.name.c_str());
+      std::fprintf(stderr, "quillmark-recover: %s\n", CliText(kTextSourceGone, {source.name}).c_str());
       return EXIT_DEVICE_OR_TARGET;
   }
   return EXIT_DONE;
