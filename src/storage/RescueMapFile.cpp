@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "app/Log.h"
+#include "storage/DiskDev.h"
 #include "storage/IStorageDev.h"
 
 namespace qm {
@@ -75,6 +77,23 @@ MapBeside LoadMapBeside(const std::string& imagePath, uint64_t imageSectors, Sec
   if (map.Begin() != 0 || mapSectors != imageSectors) return MapBeside::UNUSABLE;
   *unrescued = map.UnrescuedSectors();
   return MapBeside::LOADED;
+}
+
+MapBeside UseMapBeside(CDiskDev* image) {
+  if (!image->IsOpen() || !image->IsImageFile()) return MapBeside::NONE;
+  SectorRanges unrescued;
+  const std::string& path = image->GetPath();
+  const MapBeside found = LoadMapBeside(path, image->GetSectorCount(), &unrescued);
+  if (found == MapBeside::UNUSABLE) {
+    LogA(LOG_WARNING, "%s is not a map of the image %s; the image is read as it is", MapPathBeside(path).c_str(),
+         path.c_str());
+  } else if (found == MapBeside::LOADED) {
+    LogA(LOG_INFO, "the map %s marks %llu sectors of %s in %zu areas not rescued; they read as unreadable",
+         MapPathBeside(path).c_str(), static_cast<unsigned long long>(unrescued.SectorCount()), path.c_str(),
+         unrescued.Ranges().size());
+    image->SetUnreadable(std::move(unrescued));
+  }
+  return found;
 }
 
 }  // namespace qm

@@ -9,6 +9,8 @@
 #include "storage/RescueMap.h"
 #include "storage/SectorRanges.h"
 
+class CDiskDev;
+
 namespace qm {
 
 // False when the file cannot be read or is not a mapfile.
@@ -32,5 +34,11 @@ enum class MapBeside {
 // Looks for the map beside an image of imageSectors sectors. A map whose
 // extent is not the image's belongs to something else and is unusable.
 MapBeside LoadMapBeside(const std::string& imagePath, uint64_t imageSectors, SectorRanges* unrescued);
+
+// For an image file opened as a disk: the sectors its map does not mark
+// finished hold zeros, not data, so reads touching them fail as a failing
+// card's do, and a file over them comes back damaged. Anything but a usable
+// map leaves the disk as it is; what was done is logged.
+MapBeside UseMapBeside(CDiskDev* image);
 
 }  // namespace qm

@@ -233,6 +233,45 @@ TEST_F(ImageRun, RefusesTargetsThatWouldLoseData) {
   EXPECT_EQ(std::distance(fs::directory_iterator(work.path()), fs::directory_iterator()), 1);
 }
 
+// A recovery from an image made of a failing card reads its map: the file
+// over a bad sector comes back damaged and the summary counts the sectors,
+// as a recovery from the card itself does. Without a usable map the zeros
+// would pass for data.
+TEST(ImageRunRecovery, TheMapBesideTheImageMarksFilesOverBadSectorsDamaged) {
+  // One bad sector inside b.jpg (sectors 2000 to 2018), eight in empty space.
+  QM_FIXTURE(card, "scan_raw_only");
+  qmtest::TempDir work;
+  const std::string image = (work.path() / "card.img").string();
+  {
+    QM_BAD_VIEW(view, card, "2015:1,5000:8");
+    Outcome made = Recover("image '" + view.path() + "' --to '" + image + "'");
+    ASSERT_EQ(made.code, 0) << made.out << made.err;
+  }
+  const std::string json = (work.path() / "saved.json").string();
+  Outcome r = Recover("recover '" + image + "' --to '" + (work.path() / "out").string() + "' --json '" + json + "'");
+  EXPECT_EQ(r.code, 4) << r.out << r.err;
+  EXPECT_NE(r.out.find("Read with its map " + image +
+                       ".map: the 9 sectors in 2 areas it does not mark rescued count as unreadable.\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("\nunreadable: 9 sectors in 2 ranges (first at sector 2015)\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(": 512 bytes unreadable, written as zeros (bytes 7680-8191)\n"), std::string::npos) << r.out;
+  std::ifstream in(json);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(qmtest::CountOccurrences(text, "\"outcome\": \"damaged\""), 1u) << text;
+  EXPECT_EQ(qmtest::CountOccurrences(text, "\"outcome\": \"complete\""), 3u) << text;
+
+  // A map of another image is no map of this one: it is named and left
+  // out, and the zeros count as data.
+  qm::RescueMap other(1 << 20);
+  other.Mark(0, 1 << 20, '+');
+  ASSERT_TRUE(qm::SaveRescueMap(image + ".map", other, {}, false));
+  Outcome plain = Recover("recover '" + image + "' --to '" + (work.path() / "plain").string() + "'");
+  EXPECT_EQ(plain.code, 0) << plain.out << plain.err;
+  EXPECT_NE(plain.err.find(image + ".map is not a map of this image"), std::string::npos) << plain.err;
+  EXPECT_NE(plain.out.find("\nSaved 4 of 4 files\n"), std::string::npos) << plain.out;
+}
+
 // An image on the disk being imaged is refused before anything is made.
 TEST(ImageRunOnSource, AnImageOnTheImagedDiskIsRefused) {
   if (geteuid() != 0) GTEST_SKIP() << "loop devices need root";

@@ -91,7 +91,8 @@ private slots:
 
   // A card with failing sectors: the panel ends saying how much could not
   // be read, its strip shows read and unreadable areas, and "Scan the image
-  // now" adds the image to the list and scans it into the file browser.
+  // now" adds the image to the list and scans it into the file browser,
+// reading the sectors its map marks bad as unreadable.
   void anImageOfAFailingCardIsScannedAtOnce() {
     QM_UI_FIXTURE(card, "ui_card");
     qmtest::TempDir dir;
@@ -106,7 +107,13 @@ private slots:
     failing.FailSectors(3000, 8);
     failing.FailSectors(100000, 1);
     PanelWatcher watcher(frame, [](CImagingPanel* p) { return p->ScanButton(); });
+    uitest::MessageBoxAnswerer answers;
     QVERIFY(page->CreateDiskImage(&failing, card, image));
+    // The scan of the image (its volume is selected) reads its map: the
+    // sectors missing from it are unreadable, as they were on the card.
+    QCOMPARE(answers.Texts().size(), 1);
+    QVERIFY2(answers.Texts()[0].startsWith(QStringLiteral("9 sectors of this device could not be read, in 2 ranges")),
+             qPrintable(answers.Texts()[0]));
     QCOMPARE(watcher.title, UiText(3404));
     QCOMPARE(watcher.outcome, UiText(3429).arg(QStringLiteral("4.500 KB")));
     QVERIFY(HasColor(watcher.columns, '+'));
