@@ -53,6 +53,8 @@ measure() {
 }
 
 echo "load: $(uptime)"
+# Read once so that the first tool does not pay for a cold page cache.
+cat "$card" >/dev/null
 echo "card: $card ($(stat -c %s "$card") bytes), failing sectors: $ranges"
 measure quillmark "$recover" image "$mnt/disk.img" --to "$work/quillmark.img"
 measure ddrescue ddrescue -r1 "$mnt/disk.img" "$work/ddrescue.img" "$work/ddrescue.img.map"
