@@ -110,11 +110,12 @@ private slots:
     // The page's own buttons come first, then "More"; "Rate us" waits for a
     // real review address.
     QVERIFY(!ReviewLinkAvailable());
-    QCOMPARE(commands, (std::vector<int>{49160, 49157, 102, 49159}));
-    for (int i = 0; i < 4; ++i) QCOMPARE(buttons[i]->geometry(), QRect(8 + 38 * i, 0, 30, 30));
-    QCOMPARE(bar->Buttons()->geometry(), QRect(970 - (38 * 4 + 8), 12, 38 * 4 + 8, 30));
-    QCOMPARE(buttons[2]->toolTip(), QStringLiteral("Show/Hide local drives."));
-    QCOMPARE(buttons[1]->toolTip(), QStringLiteral("Search for newly connected device"));
+    QCOMPARE(commands, (std::vector<int>{49160, 49161, 49157, 102, 49159}));
+    for (int i = 0; i < 5; ++i) QCOMPARE(buttons[i]->geometry(), QRect(8 + 38 * i, 0, 30, 30));
+    QCOMPARE(bar->Buttons()->geometry(), QRect(970 - (38 * 5 + 8), 12, 38 * 5 + 8, 30));
+    QCOMPARE(buttons[3]->toolTip(), QStringLiteral("Show/Hide local drives."));
+    QCOMPARE(buttons[2]->toolTip(), QStringLiteral("Search for newly connected device"));
+    QCOMPARE(buttons[1]->toolTip(), QStringLiteral("Create disk image..."));
     frame.resize(800, 600);
     uitest::Settle();
     QCOMPARE(bar->Buttons()->geometry().right(), 799);
@@ -130,7 +131,7 @@ private slots:
       menu->actions()[2]->trigger();
       menu->close();
     });
-    buttons[3]->click();
+    buttons[4]->click();
     QCOMPARE(catcher.links, QStringList{HelpPageLink(QStringLiteral("updates"))});
   }
 
