@@ -5,6 +5,7 @@
 
 #include "fs/ClusterUseBitMap.h"
 #include "fs/FileNode.h"
+#include "fs/fat/FATAllocationReplay.h"
 #include "fs/fat/FATFileProperties.h"
 #include "fs/fat/FATTable.h"
 #include "storage/IStorageDev.h"
@@ -51,10 +52,33 @@ CFATExtentPlanner::CFATExtentPlanner(const IFATTable* fat, const FATVolumeBounds
 void CFATExtentPlanner::Plan(CFileNode* root) {
   if (bounds_.sectorsPerCluster == 0) return;
   const std::vector<CFileNode*> files = FilesBelow(root);
-  if (fat_) {
-    for (CFileNode* f : files) PlanWithTable(FatFile(f));
+  if (!fat_) {
+    std::vector<CFATFileProperties*> all;
+    for (CFileNode* f : files) all.push_back(FatFile(f));
+    ReplayWithoutChains(all);
   } else {
-    PlanWithoutTable(files);
+    // Files the table gives no chain: deleted ones, and those of folders
+    // found only on the disk. When some of them were still in use when
+    // their chains were lost (a formatted volume, a deleted folder), the
+    // table was emptied under them and their allocation is replayed;
+    // otherwise they go on through the clusters no chain holds.
+    std::vector<CFATFileProperties*> unchained;
+    bool inUseWhenLost = false;
+    for (CFileNode* f : files) {
+      CFATFileProperties* r = FatFile(f);
+      if (!HasContents(*r)) continue;
+      if (HasChain(*r)) {
+        FollowChain(r);
+      } else {
+        unchained.push_back(r);
+        inUseWhenLost |= !r->IsEntryDeleted();
+      }
+    }
+    if (inUseWhenLost) {
+      ReplayWithoutChains(unchained);
+    } else {
+      for (CFATFileProperties* r : unchained) FollowFreeClusters(r);
+    }
   }
   if (bounds_.cutByDevice) CutAtDeviceEnd(files);
 }
@@ -63,17 +87,11 @@ bool CFATExtentPlanner::InVolume(uint64_t runStart, uint64_t runLength) const {
   return (runStart + runLength) * bounds_.sectorsPerCluster <= bounds_.sectorCount;
 }
 
-void CFATExtentPlanner::PlanWithTable(CFATFileProperties* record) {
-  if (!HasContents(*record)) return;
+bool CFATExtentPlanner::HasChain(const CFATFileProperties& record) const {
   // A file listed in a folder known only from the disk counts as deleted,
   // yet its entry may still own a chain: then the chain holds its bytes.
-  const bool chainOwned = (fat_->GetNextCluster(record->GetFirstCluster()) & 0x0FFFFFFF) != 0;
-  const bool exists = !record->IsEntryDeleted() && (!(record->GetState() & STATE_DELETED) || chainOwned);
-  if (exists) {
-    FollowChain(record);
-  } else {
-    FollowFreeClusters(record);
-  }
+  const bool chainOwned = (fat_->GetNextCluster(record.GetFirstCluster()) & 0x0FFFFFFF) != 0;
+  return !record.IsEntryDeleted() && (!(record.GetState() & STATE_DELETED) || chainOwned);
 }
 
 void CFATExtentPlanner::FollowFreeClusters(CFATFileProperties* record) {
@@ -129,53 +147,44 @@ void CFATExtentPlanner::FollowChain(CFATFileProperties* record) {
   record->SetDataRunList(std::move(runs));
 }
 
-void CFATExtentPlanner::PlanWithoutTable(const std::vector<CFileNode*>& files) {
-  // Without a table a file is taken to go on from its first cluster through
-  // the clusters no other entry claims: folders, the first clusters of other
-  // files, and the clusters given to files before it. Files that started
-  // later take their clusters first, so that an earlier file written in two
-  // pieces around a later one still finds its second piece. Files whose
-  // entries exist come first; deleted ones get what is left.
-  std::vector<bool> claimed(volumeClusters_, false);
-  for (size_t i = 0; i < claimed.size() && i < directoryClusters_.size(); ++i) claimed[i] = directoryClusters_[i];
-  std::vector<CFATFileProperties*> existing;
-  std::vector<CFATFileProperties*> deleted;
-  for (CFileNode* f : files) {
-    CFATFileProperties* r = FatFile(f);
-    if (!HasContents(*r) || r->GetFirstCluster() - 2 >= volumeClusters_) continue;
-    (r->IsEntryDeleted() ? deleted : existing).push_back(r);
+void CFATExtentPlanner::ReplayWithoutChains(const std::vector<CFATFileProperties*>& records) {
+  // Folders, and the chains the table still gives, are no file's to take.
+  const uint64_t clusters =
+      bounds_.dataClusters ? std::min(bounds_.dataClusters, volumeClusters_) : volumeClusters_;
+  std::vector<bool> held(clusters, false);
+  for (size_t i = 0; i < held.size() && i < directoryClusters_.size(); ++i) held[i] = directoryClusters_[i];
+  if (fat_) {
+    for (uint64_t c = 0; c < clusters && c + 2 <= 0xFFFFFFFF; ++c) {
+      if ((fat_->GetNextCluster(static_cast<uint32_t>(c + 2)) & 0x0FFFFFFF) != 0) held[c] = true;
+    }
   }
-  const auto laterFirst = [](const CFATFileProperties* a, const CFATFileProperties* b) {
-    return a->GetFirstCluster() > b->GetFirstCluster();
-  };
-  std::stable_sort(existing.begin(), existing.end(), laterFirst);
-  std::stable_sort(deleted.begin(), deleted.end(), laterFirst);
-  for (const CFATFileProperties* r : existing) claimed[r->GetFirstCluster() - 2] = true;
-  for (CFATFileProperties* r : existing) ClaimContiguous(r, claimed, true);
-  for (const CFATFileProperties* r : deleted) claimed[r->GetFirstCluster() - 2] = true;
-  for (CFATFileProperties* r : deleted) ClaimContiguous(r, claimed, false);
-}
-
-void CFATExtentPlanner::ClaimContiguous(CFATFileProperties* record, std::vector<bool>& claimed, bool existing) {
-  const uint64_t first = record->GetFirstCluster() - 2;
-  const uint64_t size = record->GetSize();
-  auto runs = std::make_unique<CFATDataRunList>();
-  uint64_t gathered = 0;
-  for (uint64_t c = first; gathered < size && c < volumeClusters_; ++c) {
-    if (c != first && claimed[c]) continue;
-    claimed[c] = true;
-    runs->AddRun(c, 1);
-    gathered += clusterBytes_;
+  std::vector<CFATFileProperties*> kept;
+  std::vector<ReplayedFile> replayed;
+  for (CFATFileProperties* r : records) {
+    if (!HasContents(*r) || r->GetFirstCluster() - 2 >= clusters) continue;
+    ReplayedFile f;
+    f.first = r->GetFirstCluster() - 2;
+    f.clusters = (r->GetSize() + clusterBytes_ - 1) / clusterBytes_;
+    f.writeTime = r->GetCreationTime() ? r->GetCreationTime() : r->GetModificationTime();
+    f.live = !r->IsEntryDeleted();
+    kept.push_back(r);
+    replayed.push_back(f);
   }
-  // The clusters of a file that exists are its own; of a deleted one only
-  // the first is certain, which is enough to keep the carver from listing
-  // the same file again.
-  if (existing) {
-    for (const DataRun& run : runs->Runs()) used_->MarkClusters(run.start, run.count);
-  } else {
-    used_->MarkClusters(first, 1);
+  const std::vector<std::vector<DataRun>> runs = ReplayAllocation(replayed, held);
+  for (size_t i = 0; i < kept.size(); ++i) {
+    auto list = std::make_unique<CFATDataRunList>();
+    for (const DataRun& run : runs[i]) list->AddRun(run);
+    // The clusters of a file in use are its own; of a deleted one only the
+    // first is certain, which is enough to keep the carver from listing the
+    // same file again.
+    if (replayed[i].live) {
+      for (const DataRun& run : runs[i]) used_->MarkClusters(run.start, run.count);
+    } else if (!runs[i].empty()) {
+      used_->MarkClusters(replayed[i].first, 1);
+    }
+    if (list->RunCount() > 1) kept[i]->SetState(kept[i]->GetState() | STATE_REASSEMBLED);
+    kept[i]->SetDataRunList(std::move(list));
   }
-  record->SetDataRunList(std::move(runs));
 }
 
 void CFATExtentPlanner::CutAtDeviceEnd(const std::vector<CFileNode*>& files) {

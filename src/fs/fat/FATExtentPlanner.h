@@ -21,6 +21,9 @@ struct FATVolumeBounds {
   uint64_t sectorCount = 0;
   // The device ends inside the volume (a cut image, a card that reports
   // less): only the first deviceClusters clusters are on it.
+  // Clusters whose sectors lie wholly inside the volume (its data area):
+  // where allocation wraps to the first cluster. 0 when not known.
+  uint64_t dataClusters = 0;
   bool cutByDevice = false;
   uint64_t deviceClusters = 0;
 };
@@ -33,21 +36,22 @@ public:
   CFATExtentPlanner(const IFATTable* fat, const FATVolumeBounds& bounds, const std::vector<bool>& directoryClusters,
                     CClusterUseBitMap* used);
 
-  // Files that exist follow their chain in the table; deleted ones, and
-  // files of folders found only on the disk whose start the table gives to
-  // no chain, are taken to go on through the clusters that no chain holds.
-  // Without a table every file goes on from its first cluster through the
-  // clusters that no other entry claims. Where the device ends inside the
+  // Files that exist follow their chain in the table. Files without one
+  // (deleted ones, those of folders found only on the disk) go on through
+  // the clusters that no chain holds; when some of them were in use when
+  // the table lost them (a formatted volume), or when there is no table,
+  // their allocation is replayed in the order they were written
+  // (FATAllocationReplay.h), and a file put together from pieces is marked
+  // reassembled. Where the device ends inside the
   // volume, extents stop at its end and such files are marked damaged;
   // files that lie wholly beyond it are removed from the tree.
   void Plan(CFileNode* root);
 
 private:
-  void PlanWithTable(CFATFileProperties* record);
+  bool HasChain(const CFATFileProperties& record) const;
   void FollowChain(CFATFileProperties* record);
   void FollowFreeClusters(CFATFileProperties* record);
-  void PlanWithoutTable(const std::vector<CFileNode*>& files);
-  void ClaimContiguous(CFATFileProperties* record, std::vector<bool>& claimed, bool existing);
+  void ReplayWithoutChains(const std::vector<CFATFileProperties*>& records);
   bool InVolume(uint64_t runStart, uint64_t runLength) const;
   void CutAtDeviceEnd(const std::vector<CFileNode*>& files);
 
