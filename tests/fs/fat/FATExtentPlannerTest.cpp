@@ -19,13 +19,15 @@ struct File {
   uint32_t firstCluster;
   uint32_t clusters;
   bool deleted;
+  uint64_t written = 0;  // FILETIME; 0 when unknown
 };
 
 using Runs = std::vector<std::pair<uint64_t, uint64_t>>;  // {start, count}
 
 struct Planned {
-  std::vector<Runs> runs;  // per file, in the order given
-  std::vector<bool> used;                  // by cluster - 2
+  std::vector<Runs> runs;            // per file, in the order given
+  std::vector<bool> reassembled;     // per file
+  std::vector<bool> used;            // by cluster - 2
 };
 
 Planned Plan(const std::vector<File>& files, const std::vector<uint32_t>& folderClusters) {
@@ -38,6 +40,7 @@ Planned Plan(const std::vector<File>& files, const std::vector<uint32_t>& folder
     r->SetSize(uint64_t{f.clusters} * kClusterBytes - 100);
     r->SetEntryDeleted(f.deleted);
     r->SetState(f.deleted ? STATE_DELETED : 0);
+    r->SetModificationTime(f.written);
     records.push_back(r.get());
     root.AppendChild(new CFileNode(std::move(r)));
   }
@@ -56,6 +59,7 @@ Planned Plan(const std::vector<File>& files, const std::vector<uint32_t>& folder
       for (const DataRun& run : list->Runs()) runs.emplace_back(run.start, run.count);
     }
     out.runs.push_back(runs);
+    out.reassembled.push_back(r->GetState() & STATE_REASSEMBLED);
   }
   for (uint64_t c = 0; c < 100; ++c) out.used.push_back(used.IsMarked(c));
   return out;
@@ -91,4 +95,31 @@ TEST(FATExtentPlanner, WithoutATableFilesTakeTheClustersNoOtherEntryClaims) {
   p = Plan({{10, 3, false}, {40, 3, true}}, {});
   for (uint32_t c : {8, 9, 10, 38}) EXPECT_TRUE(p.used[c]) << c;
   for (uint32_t c : {11, 39, 40}) EXPECT_FALSE(p.used[c]) << c;
+  EXPECT_EQ(p.reassembled, (std::vector<bool>{false, false}));
+}
+
+TEST(FATExtentPlanner, AllocationIsReplayedInTheOrderFilesWereWritten) {
+  // Allocation wraps at the volume's end (cluster 101) to its first cluster;
+  // the file is marked as put together from pieces.
+  Planned p = Plan({{100, 4, false}, {2, 1, false}}, {3});
+  EXPECT_EQ(p.runs[0], (Runs{{98, 2}, {2, 2}}));
+  EXPECT_EQ(p.reassembled, (std::vector<bool>{true, false}));
+
+  // A card filled with small files, every other one deleted, then a photo
+  // written into the holes and deleted in turn: the photo, written last,
+  // runs over the first clusters of the deleted small files; they get
+  // what it leaves.
+  p = Plan({{10, 4, true, 100}, {14, 4, false, 100}, {18, 4, true, 100}, {22, 4, false, 100}, {10, 8, true, 500}},
+           {});
+  EXPECT_EQ(p.runs[4], (Runs{{8, 4}, {16, 4}}));
+  EXPECT_EQ(p.runs[1], (Runs{{12, 4}}));
+  EXPECT_EQ(p.runs[3], (Runs{{20, 4}}));
+  EXPECT_TRUE(p.reassembled[4]);
+
+  // A file in use passes over the first cluster of a deleted file written
+  // after it (that cluster was free then), but not of one written before.
+  p = Plan({{10, 4, false, 100}, {12, 2, true, 200}}, {});
+  EXPECT_EQ(p.runs[0], (Runs{{8, 2}, {11, 2}}));
+  p = Plan({{10, 4, false, 200}, {12, 2, true, 100}}, {});
+  EXPECT_EQ(p.runs[0], (Runs{{8, 4}}));
 }
