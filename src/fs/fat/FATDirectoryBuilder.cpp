@@ -172,8 +172,9 @@ CFileSystemNode* CFATDirectoryBuilder::Build() {
     bounds.dataClusters = volumeEnd > unitBase_ ? (volumeEnd - unitBase_) / sectorsPerCluster_ : 0;
     bounds.cutByDevice = cutByDevice_;
     bounds.deviceClusters = clusterCount_;
-    qm::fat::CFATExtentPlanner(fat_->HasTable() ? fat_.get() : nullptr, bounds, readClusters_, used_.get())
-        .Plan(root_.get());
+    qm::fat::CFATExtentPlanner planner(fat_->HasTable() ? fat_.get() : nullptr, bounds, readClusters_, used_.get());
+    planner.ReadContentFrom(device_, unitBase_);
+    planner.Plan(root_.get());
     if (CFileSystemNode* raw = BuildRawFolder(device_, carvedFiles_, used_.get(), callback_, false))
       root_->AddChild(raw);
     if (!Cancelled()) CleanUp();

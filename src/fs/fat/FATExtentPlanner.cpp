@@ -8,11 +8,18 @@
 #include "fs/fat/FATAllocationReplay.h"
 #include "fs/fat/FATFileProperties.h"
 #include "fs/fat/FATTable.h"
+#include "raw/check/ContentCheck.h"
+#include "raw/check/ContentSource.h"
 #include "storage/IStorageDev.h"
 
 namespace qm::fat {
 
 namespace {
+
+bool SameRuns(const std::vector<DataRun>& a, const std::vector<DataRun>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const DataRun& x, const DataRun& y) { return x.start == y.start && x.count == y.count; });
+}
 
 CFATFileProperties* FatFile(const CFileNode* node) { return dynamic_cast<CFATFileProperties*>(node->GetRecord()); }
 
@@ -55,7 +62,7 @@ void CFATExtentPlanner::Plan(CFileNode* root) {
   if (!fat_) {
     std::vector<CFATFileProperties*> all;
     for (CFileNode* f : files) all.push_back(FatFile(f));
-    ReplayWithoutChains(all);
+    PlaceUnchained(all, true);
   } else {
     // Files the table gives no chain: deleted ones, and those of folders
     // found only on the disk. When some of them were still in use when
@@ -74,11 +81,7 @@ void CFATExtentPlanner::Plan(CFileNode* root) {
         inUseWhenLost |= !r->IsEntryDeleted();
       }
     }
-    if (inUseWhenLost) {
-      ReplayWithoutChains(unchained);
-    } else {
-      for (CFATFileProperties* r : unchained) FollowFreeClusters(r);
-    }
+    PlaceUnchained(unchained, inUseWhenLost);
   }
   if (bounds_.cutByDevice) CutAtDeviceEnd(files);
 }
@@ -94,19 +97,19 @@ bool CFATExtentPlanner::HasChain(const CFATFileProperties& record) const {
   return !record.IsEntryDeleted() && (!(record.GetState() & STATE_DELETED) || chainOwned);
 }
 
-void CFATExtentPlanner::FollowFreeClusters(CFATFileProperties* record) {
+std::vector<DataRun> CFATExtentPlanner::FreeClusterRuns(const CFATFileProperties& record) const {
   // The file is supposed to follow on through the free clusters: a cluster
   // the table gives to a chain (its end or its middle) holds a file written
-  // since, never this one's bytes.
-  const uint64_t size = record->GetSize();
-  auto runs = std::make_unique<CFATDataRunList>();
+  // since, never this one's bytes. Without a table: the clusters that follow.
+  const uint64_t size = record.GetSize();
+  CFATDataRunList runs;
   uint64_t gathered = 0;
-  for (uint64_t c = record->GetFirstCluster(); gathered < size && c <= 0xFFFFFFFF && c - 2 < volumeClusters_; ++c) {
-    if ((fat_->GetNextCluster(static_cast<uint32_t>(c)) & 0x0FFFFFFF) != 0) continue;
-    runs->AddRun(c - 2, 1);
+  for (uint64_t c = record.GetFirstCluster(); gathered < size && c <= 0xFFFFFFFF && c - 2 < volumeClusters_; ++c) {
+    if (fat_ && (fat_->GetNextCluster(static_cast<uint32_t>(c)) & 0x0FFFFFFF) != 0) continue;
+    runs.AddRun(c - 2, 1);
     gathered += clusterBytes_;
   }
-  if (runs->RunCount() > 0) record->SetDataRunList(std::move(runs));
+  return {runs.Runs().begin(), runs.Runs().end()};
 }
 
 void CFATExtentPlanner::FollowChain(CFATFileProperties* record) {
@@ -147,7 +150,7 @@ void CFATExtentPlanner::FollowChain(CFATFileProperties* record) {
   record->SetDataRunList(std::move(runs));
 }
 
-void CFATExtentPlanner::ReplayWithoutChains(const std::vector<CFATFileProperties*>& records) {
+std::vector<std::vector<DataRun>> CFATExtentPlanner::Replay(const std::vector<CFATFileProperties*>& records) const {
   // Folders, and the chains the table still gives, are no file's to take.
   const uint64_t clusters =
       bounds_.dataClusters ? std::min(bounds_.dataClusters, volumeClusters_) : volumeClusters_;
@@ -158,32 +161,83 @@ void CFATExtentPlanner::ReplayWithoutChains(const std::vector<CFATFileProperties
       if ((fat_->GetNextCluster(static_cast<uint32_t>(c + 2)) & 0x0FFFFFFF) != 0) held[c] = true;
     }
   }
-  std::vector<CFATFileProperties*> kept;
+  std::vector<size_t> index;
   std::vector<ReplayedFile> replayed;
-  for (CFATFileProperties* r : records) {
-    if (!HasContents(*r) || r->GetFirstCluster() - 2 >= clusters) continue;
+  for (size_t i = 0; i < records.size(); ++i) {
+    const CFATFileProperties* r = records[i];
+    if (r->GetFirstCluster() - 2 >= clusters) continue;
     ReplayedFile f;
     f.first = r->GetFirstCluster() - 2;
     f.clusters = (r->GetSize() + clusterBytes_ - 1) / clusterBytes_;
     f.writeTime = r->GetCreationTime() ? r->GetCreationTime() : r->GetModificationTime();
     f.live = !r->IsEntryDeleted();
-    kept.push_back(r);
+    index.push_back(i);
     replayed.push_back(f);
   }
-  const std::vector<std::vector<DataRun>> runs = ReplayAllocation(replayed, held);
-  for (size_t i = 0; i < kept.size(); ++i) {
-    auto list = std::make_unique<CFATDataRunList>();
-    for (const DataRun& run : runs[i]) list->AddRun(run);
-    // The clusters of a file in use are its own; of a deleted one only the
-    // first is certain, which is enough to keep the carver from listing the
-    // same file again.
-    if (replayed[i].live) {
-      for (const DataRun& run : runs[i]) used_->MarkClusters(run.start, run.count);
-    } else if (!runs[i].empty()) {
-      used_->MarkClusters(replayed[i].first, 1);
+  std::vector<std::vector<DataRun>> runs(records.size());
+  std::vector<std::vector<DataRun>> placed = ReplayAllocation(replayed, held);
+  for (size_t k = 0; k < index.size(); ++k) runs[index[k]] = std::move(placed[k]);
+  return runs;
+}
+
+qm::raw::ContentCheckResult CFATExtentPlanner::CheckRuns(const CFATFileProperties& record,
+                                                         const std::vector<DataRun>& runs) const {
+  if (!device_ || runs.empty()) return {};
+  std::vector<qm::raw::SectorExtent> extents;
+  for (const DataRun& run : runs) {
+    extents.push_back({unitBase_ + run.start * bounds_.sectorsPerCluster, run.count * bounds_.sectorsPerCluster});
+  }
+  qm::raw::CExtentContentSource source(device_, std::move(extents), record.GetSize());
+  if (source.Size() < record.GetSize()) return {};
+  return qm::raw::CheckContent(source);
+}
+
+void CFATExtentPlanner::PlaceUnchained(const std::vector<CFATFileProperties*>& input, bool replayFirst) {
+  std::vector<CFATFileProperties*> records;
+  for (CFATFileProperties* r : input) {
+    if (HasContents(*r)) records.push_back(r);
+  }
+  const std::vector<std::vector<DataRun>> replayed = Replay(records);
+  for (size_t i = 0; i < records.size(); ++i) {
+    CFATFileProperties* r = records[i];
+    const std::vector<DataRun> plain = FreeClusterRuns(*r);
+    // The replay where it applies, else the plain rule; where the two
+    // differ, the content of each says which holds the file.
+    bool fromReplay = replayFirst;
+    const std::vector<DataRun>* chosen = replayFirst ? &replayed[i] : &plain;
+    const std::vector<DataRun>* other = replayFirst ? &plain : &replayed[i];
+    qm::raw::ContentCheckResult verdict;
+    bool checked = false;
+    if (!other->empty() && !SameRuns(*chosen, *other)) {
+      verdict = CheckRuns(*r, *chosen);
+      const qm::raw::ContentCheckResult alternative = CheckRuns(*r, *other);
+      checked = true;
+      if (qm::raw::BetterContent(alternative, verdict)) {
+        std::swap(chosen, other);
+        fromReplay = !fromReplay;
+        verdict = alternative;
+      }
     }
-    if (list->RunCount() > 1) kept[i]->SetState(kept[i]->GetState() | STATE_REASSEMBLED);
-    kept[i]->SetDataRunList(std::move(list));
+    const bool reassembled = fromReplay && chosen->size() > 1;
+    if (reassembled && !checked) verdict = CheckRuns(*r, *chosen);
+    auto list = std::make_unique<CFATDataRunList>();
+    for (const DataRun& run : *chosen) list->AddRun(run);
+    if (list->RunCount() == 0) continue;
+    // Where the table is gone, the clusters of a file in use are its own;
+    // of a deleted one only the first is certain, which is enough to keep
+    // the carver from listing the same file again. Where the table holds,
+    // the carver still sees what deleted files left.
+    if (replayFirst && !r->IsEntryDeleted()) {
+      for (const DataRun& run : *chosen) used_->MarkClusters(run.start, run.count);
+    } else if (replayFirst) {
+      used_->MarkClusters(r->GetFirstCluster() - 2, 1);
+    }
+    uint16_t state = r->GetState();
+    if (reassembled) state |= STATE_REASSEMBLED;
+    // Put together from pieces and still not whole: offered all the same.
+    if (reassembled && verdict.verdict == qm::raw::ContentVerdict::kBroken) state |= STATE_DAMAGED;
+    r->SetState(state);
+    r->SetDataRunList(std::move(list));
   }
 }
 

@@ -7,7 +7,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "fs/DataRunList.h"
+#include "raw/check/ContentCheck.h"
+
 class CFileNode;
+class IStorageDev;
 class CFATFileProperties;
 class CClusterUseBitMap;
 class IFATTable;
@@ -47,11 +51,23 @@ public:
   // files that lie wholly beyond it are removed from the tree.
   void Plan(CFileNode* root);
 
+  // Lets the planner read the files' bytes (data area from unitBase), so
+  // that their content decides between candidate extents and marks files
+  // put together wrongly as damaged.
+  void ReadContentFrom(IStorageDev* device, uint64_t unitBase) {
+    device_ = device;
+    unitBase_ = unitBase;
+  }
+
 private:
   bool HasChain(const CFATFileProperties& record) const;
   void FollowChain(CFATFileProperties* record);
-  void FollowFreeClusters(CFATFileProperties* record);
-  void ReplayWithoutChains(const std::vector<CFATFileProperties*>& records);
+  std::vector<DataRun> FreeClusterRuns(const CFATFileProperties& record) const;
+  std::vector<std::vector<DataRun>> Replay(const std::vector<CFATFileProperties*>& records) const;
+  qm::raw::ContentCheckResult CheckRuns(const CFATFileProperties& record, const std::vector<DataRun>& runs) const;
+  // replayFirst: the replayed allocation is the first answer, the plain
+  // rule the alternative; else the other way round.
+  void PlaceUnchained(const std::vector<CFATFileProperties*>& records, bool replayFirst);
   bool InVolume(uint64_t runStart, uint64_t runLength) const;
   void CutAtDeviceEnd(const std::vector<CFileNode*>& files);
 
@@ -59,6 +75,8 @@ private:
   FATVolumeBounds bounds_;
   const std::vector<bool>& directoryClusters_;
   CClusterUseBitMap* used_;
+  IStorageDev* device_ = nullptr;
+  uint64_t unitBase_ = 0;
   uint64_t clusterBytes_;
   uint64_t volumeClusters_;  // clusters that start inside sectorCount
 };
