@@ -74,9 +74,9 @@ bool CExtentContentSource::Read(uint64_t offset, uint8_t* out, size_t n) {
 
 bool CContentStream::Fill() {
   if (bufferEnd_ != position_) bufferEnd_ = position_;
-  const uint64_t left = source_.Size() > position_ ? source_.Size() - position_ : 0;
+  const uint64_t left = source_->Size() > position_ ? source_->Size() - position_ : 0;
   const size_t take = static_cast<size_t>(std::min<uint64_t>(left, sizeof buffer_));
-  if (take == 0 || !source_.Read(position_, buffer_, take)) return false;
+  if (take == 0 || !source_->Read(position_, buffer_, take)) return false;
   at_ = 0;
   end_ = take;
   bufferEnd_ = position_ + take;

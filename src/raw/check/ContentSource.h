@@ -58,9 +58,17 @@ private:
 };
 
 // Reads a source from the start, a byte at a time, in 64 KiB pieces.
+// Copies go on independently (a search tries several continuations).
 class CContentStream {
 public:
-  explicit CContentStream(IContentSource& source) : source_(source) {}
+  explicit CContentStream(IContentSource& source) : source_(&source) {}
+  // Goes on from the same offset in another source (which holds the same
+  // bytes before it).
+  void Rebind(IContentSource& source) {
+    source_ = &source;
+    at_ = end_ = 0;
+    bufferEnd_ = position_;
+  }
   // The next byte, or -1 at the end or after a read error.
   int Next() {
     if (at_ == end_ && !Fill()) return -1;
@@ -73,14 +81,14 @@ public:
     return buffer_[at_];
   }
   uint64_t Position() const { return position_; }
-  uint64_t Size() const { return source_.Size(); }
+  uint64_t Size() const { return source_->Size(); }
   // Moves to an offset at or after the current one.
   void SkipTo(uint64_t offset);
 
 private:
   bool Fill();
 
-  IContentSource& source_;
+  IContentSource* source_;
   uint8_t buffer_[65536];
   size_t at_ = 0;
   size_t end_ = 0;
