@@ -8,3 +8,11 @@ void CRAWFileProperties::SetFromRawInfo(const CRawFileInfo& info) {
   runs->AddRun(info.startSector, info.size / kSectorSize + (info.size % kSectorSize ? 1 : 0));
   runs_ = std::move(runs);
 }
+
+void CRAWFileProperties::SetPieces(uint64_t size, const DataRun& first, const DataRun& second) {
+  size_ = size;
+  auto runs = std::make_unique<CRAWDataRunList>();
+  runs->AddRun(first);
+  runs->AddRun(second);
+  runs_ = std::move(runs);
+}

@@ -118,3 +118,33 @@ TEST(Reassembly, FragmentedFilesOfFormattedAndWipedCardsComeBackWhole) {
     EXPECT_EQ(CarvedFiles(root.get()), 0u) << "each photo is listed once, under its name";
   }
 }
+
+TEST(Reassembly, JpegInTwoPiecesWithoutAnEntryIsCarvedWhole) {
+  QM_FIXTURE(image, "jpeg_two_pieces");
+  const fs::path dir = qmtest::FixtureDir(image);
+  CDiskDev disk(image);
+  ASSERT_GT(disk.GetSectorCount(), 0u);
+  ScanReport report;
+  std::unique_ptr<CFileSystemNode> root(BuildRootFileNode(&disk, nullptr, {}, ScanProgress{}, &report));
+  ASSERT_TRUE(root);
+  std::vector<CFileNode*> carved;
+  std::vector<CFileNode*> folders{root.get()};
+  while (!folders.empty()) {
+    CFileNode* folder = folders.back();
+    folders.pop_back();
+    for (CFileNode* c = folder->GetFirstChild(); c; c = c->GetNextSibling()) {
+      (c->IsFolder() ? folders : carved).push_back(c);
+    }
+  }
+  ASSERT_EQ(carved.size(), 2u);
+  std::map<std::string, uint16_t> stateBySha;
+  for (CFileNode* f : carved) stateBySha[Sha256Of(&disk, f)] = f->GetRecord()->GetState();
+  // The photo in two pieces comes back whole and says it was put together;
+  // the whole photo after it is as carved.
+  const std::string split = qmtest::Sha256OfFile((dir / "photo.jpg").string());
+  const std::string whole = qmtest::Sha256OfFile((dir / "other.jpg").string());
+  ASSERT_EQ(stateBySha.count(split), 1u);
+  ASSERT_EQ(stateBySha.count(whole), 1u);
+  EXPECT_EQ(stateBySha[split], STATE_REASSEMBLED);
+  EXPECT_EQ(stateBySha[whole], 0);
+}

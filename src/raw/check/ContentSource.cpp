@@ -7,18 +7,18 @@
 
 namespace qm::raw {
 
-namespace {
-constexpr uint64_t kBlockBytes = 65536;
-}
-
 bool CMemoryContentSource::Read(uint64_t offset, uint8_t* out, size_t n) {
   if (offset > size_ || n > size_ - offset) return false;
   std::memcpy(out, data_ + offset, n);
   return true;
 }
 
-CExtentContentSource::CExtentContentSource(IStorageDev* device, std::vector<SectorExtent> extents, uint64_t size)
-    : device_(device), extents_(std::move(extents)), cache_(kBlockBytes + kSectorSize) {
+CExtentContentSource::CExtentContentSource(IStorageDev* device, std::vector<SectorExtent> extents, uint64_t size,
+                                           uint64_t blockBytes)
+    : device_(device),
+      extents_(std::move(extents)),
+      blockBytes_(std::max<uint64_t>(kSectorSize, blockBytes / kSectorSize * kSectorSize)),
+      cache_(blockBytes_ + kSectorSize) {
   uint64_t at = 0;
   for (const SectorExtent& e : extents_) {
     extentOffsets_.push_back(at);
@@ -30,8 +30,8 @@ CExtentContentSource::CExtentContentSource(IStorageDev* device, std::vector<Sect
 bool CExtentContentSource::Load(uint64_t block) {
   if (block == cachedBlock_) return true;
   cachedBlock_ = ~0ull;
-  const uint64_t from = block * kBlockBytes;
-  const uint64_t bytes = std::min(kBlockBytes, size_ - from);
+  const uint64_t from = block * blockBytes_;
+  const uint64_t bytes = std::min(blockBytes_, size_ - from);
   // The extent holding `from`, then on through the following ones.
   size_t e = static_cast<size_t>(std::upper_bound(extentOffsets_.begin(), extentOffsets_.end(), from) -
                                  extentOffsets_.begin()) - 1;
@@ -60,9 +60,9 @@ bool CExtentContentSource::Load(uint64_t block) {
 bool CExtentContentSource::Read(uint64_t offset, uint8_t* out, size_t n) {
   if (offset > size_ || n > size_ - offset) return false;
   while (n > 0) {
-    const uint64_t block = offset / kBlockBytes;
+    const uint64_t block = offset / blockBytes_;
     if (!Load(block)) return false;
-    const uint64_t in = offset - block * kBlockBytes;
+    const uint64_t in = offset - block * blockBytes_;
     const size_t take = static_cast<size_t>(std::min<uint64_t>(n, cachedBytes_ - in));
     std::memcpy(out, cache_.data() + in, take);
     out += take;
@@ -75,7 +75,8 @@ bool CExtentContentSource::Read(uint64_t offset, uint8_t* out, size_t n) {
 bool CContentStream::Fill() {
   if (bufferEnd_ != position_) bufferEnd_ = position_;
   const uint64_t left = source_->Size() > position_ ? source_->Size() - position_ : 0;
-  const size_t take = static_cast<size_t>(std::min<uint64_t>(left, sizeof buffer_));
+  const size_t take = static_cast<size_t>(std::min<uint64_t>(left, fillBytes_));
+  fillBytes_ = std::min(sizeof buffer_, fillBytes_ * 2);
   if (take == 0 || !source_->Read(position_, buffer_, take)) return false;
   at_ = 0;
   end_ = take;

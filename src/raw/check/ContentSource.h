@@ -41,7 +41,10 @@ struct SectorExtent {
 // cache of one 64 KiB block of the file.
 class CExtentContentSource : public IContentSource {
 public:
-  CExtentContentSource(IStorageDev* device, std::vector<SectorExtent> extents, uint64_t size);
+  // blockBytes: how much one device read brings (a multiple of 512); small
+  // blocks suit searches that read little of many candidates.
+  CExtentContentSource(IStorageDev* device, std::vector<SectorExtent> extents, uint64_t size,
+                       uint64_t blockBytes = 65536);
   uint64_t Size() const override { return size_; }
   bool Read(uint64_t offset, uint8_t* out, size_t n) override;
 
@@ -52,6 +55,7 @@ private:
   std::vector<SectorExtent> extents_;
   std::vector<uint64_t> extentOffsets_;  // file offset where each extent starts
   uint64_t size_;
+  uint64_t blockBytes_;
   std::vector<uint8_t> cache_;
   uint64_t cachedBlock_ = ~0ull;
   uint64_t cachedBytes_ = 0;
@@ -68,6 +72,7 @@ public:
     source_ = &source;
     at_ = end_ = 0;
     bufferEnd_ = position_;
+    fillBytes_ = 4096;
   }
   // The next byte, or -1 at the end or after a read error.
   int Next() {
@@ -94,6 +99,7 @@ private:
   size_t end_ = 0;
   uint64_t position_ = 0;   // offset of the next byte
   uint64_t bufferEnd_ = 0;  // offset just past the buffered bytes
+  size_t fillBytes_ = sizeof buffer_;  // after a rebind small at first, then doubling
 };
 
 }  // namespace qm::raw

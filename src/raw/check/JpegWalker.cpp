@@ -31,7 +31,7 @@ bool CJpegWalker::Walk(uint64_t pauseAt) {
       Segment();
       continue;
     }
-    const int scan = ContinueScan(pauseAt);
+    const int scan = skim_ ? SkimScan() : ContinueScan(pauseAt);
     if (scan < 0) return true;
     if (scan == 0) return Finish(ContentVerdict::kBroken);
     sawScan_ = true;
@@ -202,6 +202,24 @@ bool CJpegWalker::StartScan(const std::vector<uint8_t>& s) {
   blockInUnit_ = 0;
   restartNumber_ = 0;
   return true;
+}
+
+int CJpegWalker::SkimScan() {
+  for (;;) {
+    const int b = stream_.Next();
+    if (b < 0) return 0;
+    if (b != 0xFF) continue;
+    int m = stream_.Next();
+    while (m == 0xFF) m = stream_.Next();
+    if (m < 0) return 0;
+    if (m == 0) continue;
+    if (m < 0xD0 || m > 0xD7) {
+      marker_ = m;
+      return 1;
+    }
+    if (restartInterval_ && m != static_cast<int>(0xD0 + restartNumber_)) return 0;
+    restartNumber_ = (restartNumber_ + 1) & 7;
+  }
 }
 
 int CJpegWalker::ContinueScan(uint64_t pauseAt) {

@@ -22,6 +22,10 @@ public:
   // point inside a scan before which no byte at or after pauseAt was read.
   // True when it paused.
   bool Walk(uint64_t pauseAt = ~0ull);
+  // Only looks at the markers of the entropy-coded data (stuffing, restart
+  // markers in order), without decoding it: quick, and enough to see bytes
+  // of no JPEG data.
+  void SkimScans() { skim_ = true; }
   // Goes on reading from another source holding the same bytes up to the
   // pause point.
   void Rebind(IContentSource& source) { stream_.Rebind(source); }
@@ -58,6 +62,7 @@ private:
   bool StartScan(const std::vector<uint8_t>& s);
   // 1: scan finished, 0: fault, -1: paused.
   int ContinueScan(uint64_t pauseAt);
+  int SkimScan();
   bool DecodeBlock(Component& c, uint64_t block);
   bool FirstAc(const HuffmanTable& ac, uint64_t* nonZero);
   bool RefineAc(const HuffmanTable& ac, uint64_t* nonZero);
@@ -74,6 +79,7 @@ private:
   Stage stage_ = Stage::kStart;
   ContentCheckResult result_;
   int pending_ = -1;  // a marker read at the end of a scan
+  bool skim_ = false;
 
   uint8_t byte_ = 0;
   int count_ = 0;
