@@ -5,7 +5,9 @@
 #include <utility>
 
 #include "app/WideText.h"
+#include "cli/CliText.h"
 #include "cli/ProgressLine.h"
+#include "cli/TerminalText.h"
 #include "fs/FileNode.h"
 #include "fs/FileSystemTypes.h"
 #include "fs/FileTime.h"
@@ -139,47 +141,79 @@ void PrintPartitions(std::FILE* out, const ScanReport& report) {
   }
 }
 
+std::string UnreadableLine(const SectorRanges& unreadable) {
+  if (unreadable.Empty()) return "";
+  return CliText(kTextUnreadableSummary, {std::to_string(unreadable.SectorCount()),
+                                          std::to_string(unreadable.Ranges().size()),
+                                          std::to_string(unreadable.Ranges().front().first)});
+}
+
 void PrintSummary(std::FILE* out, const std::vector<FileSystemSummary>& summaries) {
   for (const FileSystemSummary& s : summaries) {
+    const std::string name = TerminalText(s.name);
     if (s.type == FS_RAW) {
-      std::fprintf(out, "%s:\n", s.name.c_str());
+      std::fprintf(out, "%s:\n", name.c_str());
     } else {
-      std::string label = s.label.empty() ? "" : " (" + s.label + ")";
-      // A label comes from the disk: no control characters reach the terminal.
-      for (char& c : label) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-      }
-      std::fprintf(out, "%s%s: %llu files (%llu deleted), %s\n", s.name.c_str(), label.c_str(),
+      const std::string label = s.label.empty() ? "" : " (" + TerminalText(s.label) + ")";
+      std::fprintf(out, "%s%s: %llu files (%llu deleted), %s\n", name.c_str(), label.c_str(),
                    static_cast<unsigned long long>(s.files), static_cast<unsigned long long>(s.deleted),
                    SizeText(s.bytes).c_str());
     }
     if (!s.rawFiles.empty()) {
       if (s.type != FS_RAW) std::fprintf(out, "  Raw Files:\n");
       for (const auto& [type, count] : s.rawFiles) {
-        std::fprintf(out, "    %-32s %llu\n", type.c_str(), static_cast<unsigned long long>(count));
+        std::fprintf(out, "    %-32s %llu\n", TerminalText(type).c_str(), static_cast<unsigned long long>(count));
       }
     }
   }
 }
 
 void PrintTree(std::FILE* out, CFileNode* root) {
-  std::fprintf(out, "%s/\n", Name(root).c_str());
+  std::fprintf(out, "%s/\n", TerminalText(Name(root)).c_str());
   Walk(root, [&](CFileNode* n, size_t depth, const std::string&) {
     const IFileProperties* r = n->GetRecord();
     std::string indent(2 * (depth + 1), ' ');
     std::string state = r ? StateText(r->GetState()) : "";
     if (!state.empty()) state = "  [" + state + "]";
+    const std::string name = TerminalText(Name(n));
     if (n->IsFolder()) {
-      std::fprintf(out, "%s%s/%s\n", indent.c_str(), Name(n).c_str(), state.c_str());
+      std::fprintf(out, "%s%s/%s\n", indent.c_str(), name.c_str(), state.c_str());
     } else {
-      std::fprintf(out, "%s%s  %llu%s\n", indent.c_str(), Name(n).c_str(),
+      std::fprintf(out, "%s%s  %llu%s\n", indent.c_str(), name.c_str(),
                    static_cast<unsigned long long>(r ? r->GetSize() : 0), state.c_str());
     }
   });
 }
 
+namespace {
+
+const char* OutcomeWord(FileOutcomeKind kind) {
+  switch (kind) {
+    case FILE_COMPLETE: return "complete";
+    case FILE_DAMAGED: return "damaged";
+    default: return "failed";
+  }
+}
+
+std::string OutcomeJson(const FileOutcome& o) {
+  std::string out = ", \"outcome\": \"" + std::string(OutcomeWord(o.kind)) + "\", \"saved_as\": ";
+  out += o.kind == FILE_FAILED ? "null" : Json(o.path);
+  out += ", \"unreadable_bytes\": " + std::to_string(o.unreadableBytes) + ", \"unreadable\": [";
+  const char* sep = "";
+  for (const FilePart& part : o.unreadable) {
+    out += sep;
+    out += "{\"offset\": " + std::to_string(part.offset) + ", \"length\": " + std::to_string(part.length) + "}";
+    sep = ", ";
+  }
+  out += "], \"reason\": ";
+  out += o.kind == FILE_FAILED ? Json(FailureText(o)) : "null";
+  return out;
+}
+
+}  // namespace
+
 bool WriteJson(const std::string& path, const std::string& source, uint64_t sectors, const ScanReport& report,
-               CFileNode* root, std::string* error) {
+               CFileNode* root, std::string* error, const std::vector<FileOutcome>* outcomes) {
   std::ofstream out(path, std::ios::trunc);
   if (!out) {
     *error = "cannot write " + path;
@@ -194,7 +228,13 @@ bool WriteJson(const std::string& path, const std::string& source, uint64_t sect
         << "}";
     sep = ",\n";
   }
-  out << "\n  ],\n  \"filesystems\": [";
+  out << "\n  ],\n  \"unreadable\": {\"sectors\": " << report.unreadable.SectorCount() << ", \"ranges\": [";
+  sep = "";
+  for (const SectorRanges::Range& r : report.unreadable.Ranges()) {
+    out << sep << "{\"first\": " << r.first << ", \"count\": " << r.count << "}";
+    sep = ", ";
+  }
+  out << "]},\n  \"filesystems\": [";
   sep = "\n";
   for (const FileSystemSummary& s : SummariseTree(root)) {
     out << sep << "    {\"name\": " << Json(s.name) << ", \"type\": " << Json(FileSystemNameA(s.type))
@@ -211,6 +251,10 @@ bool WriteJson(const std::string& path, const std::string& source, uint64_t sect
   }
   out << "\n  ],\n  \"files\": [";
   sep = "\n";
+  std::map<const CFileNode*, const FileOutcome*> saved;
+  if (outcomes) {
+    for (const FileOutcome& o : *outcomes) saved[o.node] = &o;
+  }
   Walk(root, [&](CFileNode* n, size_t, const std::string& p) {
     const IFileProperties* r = n->GetRecord();
     if (!r || n->IsFolder()) return;
@@ -221,7 +265,9 @@ bool WriteJson(const std::string& path, const std::string& source, uint64_t sect
         << ", \"name_restored\": " << ((r->GetState() & STATE_NAME_RESTORED) ? "true" : "false")
         << ", \"reassembled\": " << ((r->GetState() & STATE_REASSEMBLED) ? "true" : "false")
         << ", \"damaged\": " << ((r->GetState() & STATE_DAMAGED) ? "true" : "false")
-        << ", \"modified\": " << TimeJson(r->GetModificationTime(), valid & VALID_MODIFICATION_TIME) << "}";
+        << ", \"modified\": " << TimeJson(r->GetModificationTime(), valid & VALID_MODIFICATION_TIME);
+    if (auto found = saved.find(n); found != saved.end()) out << OutcomeJson(*found->second);
+    out << "}";
     sep = ",\n";
   });
   out << "\n  ]\n}\n";

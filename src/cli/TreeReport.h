@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "scan/BuildRootFileNode.h"
+#include "scan/FileOutcome.h"
 
 class CFileNode;
 class CFileSystemNode;
@@ -26,6 +27,11 @@ struct FileSystemSummary {
 std::vector<FileSystemSummary> SummariseTree(CFileNode* root);
 uint64_t CountFiles(const std::vector<FileSystemSummary>& summaries);
 
+// "unreadable: 8 sectors in 1 ranges (first at sector 20480)", or "" when
+// the scan read every sector.
+constexpr int kTextUnreadableSummary = 3020;
+std::string UnreadableLine(const SectorRanges& unreadable);
+
 void PrintPartitions(std::FILE* out, const ScanReport& report);
 void PrintSummary(std::FILE* out, const std::vector<FileSystemSummary>& summaries);
 // The tree below root, one entry a line, with sizes and states.
@@ -36,5 +42,7 @@ std::string StateText(uint16_t state);
 // Deleted itself or inside a deleted folder.
 bool IsDeletedFile(const CFileNode* node);
 
+// The scan's result as JSON; with outcomes, every file a recovery began
+// carries how it ended.
 bool WriteJson(const std::string& path, const std::string& source, uint64_t sectors, const ScanReport& report,
-               CFileNode* root, std::string* error);
+               CFileNode* root, std::string* error, const std::vector<FileOutcome>* outcomes = nullptr);

@@ -17,6 +17,7 @@ struct CRawFileInfo {
   // (another file's bytes between two of its pieces, perhaps).
   bool codedDataBroken = false;
   IRawFileAnalyser* analyser = nullptr;  // not owned
+  bool cut = false;  // the size found was cut to what the device and the limits allow
 };
 
 template <typename T>

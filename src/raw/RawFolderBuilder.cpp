@@ -154,7 +154,8 @@ void RawFolderBuilder::JoinPieces(const CRawFileInfo& info, CRAWFileProperties* 
   const uint64_t rest = pieces.size - pieces.firstSectors * kSectorSize;
   record->SetPieces(pieces.size, DataRun{info.startSector, pieces.firstSectors},
                     DataRun{pieces.secondSector, (rest + kSectorSize - 1) / kSectorSize});
-  record->SetState(record->GetState() | STATE_REASSEMBLED);
+  // Whole now, even where the carved size had to be cut.
+  record->SetState(static_cast<uint16_t>((record->GetState() & ~STATE_DAMAGED) | STATE_REASSEMBLED));
 }
 
 void RawFolderBuilder::FinishNames() {

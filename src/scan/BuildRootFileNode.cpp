@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 
 #include "app/Log.h"
 #include "app/StringTable.h"
@@ -53,11 +54,9 @@ void Report(ScanReport* report, const std::vector<CSearchedPartitionInfo*>& rank
   }
 }
 
-}  // namespace
-
-CFileSystemNode* BuildRootFileNode(IStorageDev* device, const PartitionEntry* chosen,
-                                   const std::vector<PartitionEntry>& diskEntries, const ScanProgress& progress,
-                                   ScanReport* report) {
+CFileSystemNode* BuildTree(IStorageDev* device, const PartitionEntry* chosen,
+                           const std::vector<PartitionEntry>& diskEntries, const ScanProgress& progress,
+                           ScanReport* report) {
   EngineList engines;
   CreateScanEngines(engines);
   CRawFileSet carved;
@@ -69,9 +68,21 @@ CFileSystemNode* BuildRootFileNode(IStorageDev* device, const PartitionEntry* ch
   }
 
   std::vector<CSearchedPartitionInfo*> found;
-  RunCombinedScan(device, engineList, found, progress.scan);
+  SweepDamage damage;
+  RunCombinedScan(device, engineList, found, progress.scan, &damage);
   // Found partitions are owned here until the trees are built.
   std::vector<std::unique_ptr<CSearchedPartitionInfo>> owned(found.begin(), found.end());
+  if (!damage.unreadable.Empty()) {
+    const SectorRanges::Range& r = damage.unreadable.Ranges().front();
+    LogA(LOG_WARNING, "scan: %llu unreadable sectors in %zu ranges, the first at sector %llu",
+         static_cast<unsigned long long>(damage.unreadable.SectorCount()), damage.unreadable.Ranges().size(),
+         static_cast<unsigned long long>(r.first));
+  }
+  if (report) report->unreadable = std::move(damage.unreadable);
+  if (damage.outOfMemory) {
+    if (report) report->outOfMemory = true;
+    return nullptr;
+  }
   if (progress.scan && progress.scan->IsCancelled() && !progress.buildAfterCancelledScan) {
     if (report) report->cancelled = true;
     return nullptr;
@@ -120,4 +131,18 @@ CFileSystemNode* BuildRootFileNode(IStorageDev* device, const PartitionEntry* ch
   root->RecomputeStatistics();
   PruneZeroSizeFiles(root.get());
   return root.release();
+}
+
+}  // namespace
+
+CFileSystemNode* BuildRootFileNode(IStorageDev* device, const PartitionEntry* chosen,
+                                   const std::vector<PartitionEntry>& diskEntries, const ScanProgress& progress,
+                                   ScanReport* report) {
+  try {
+    return BuildTree(device, chosen, diskEntries, progress, report);
+  } catch (const std::bad_alloc&) {
+    LogA(LOG_ERROR, "BuildRootFileNode: out of memory");
+    if (report) report->outOfMemory = true;
+    return nullptr;
+  }
 }

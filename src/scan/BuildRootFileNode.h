@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "scan/PartitionChoice.h"
+#include "storage/SectorRanges.h"
 
 class CFileSystemNode;
 class IStorageDev;
@@ -40,11 +41,16 @@ struct FoundPartition {
 struct ScanReport {
   std::vector<FoundPartition> partitions;  // best first
   bool cancelled = false;
+  // The sectors of the device the scan could not read; every engine saw
+  // zeros there. Kept for whatever reads the device again.
+  SectorRanges unreadable;
+  // The scan ended for want of memory (no tree is returned then).
+  bool outOfMemory = false;
 };
 
 // Scans device and returns the tree (the caller owns it), or null when
 // the user cancelled (the scan, unless progress says to build after it, or
-// a build) or the root could not be made. chosen is the entry the
+// a build), memory ran out, or the root could not be made. chosen is the entry the
 // user picked for a partition or volume (null for a whole device);
 // diskEntries are the partitions of a whole disk. report may be null.
 CFileSystemNode* BuildRootFileNode(IStorageDev* device, const PartitionEntry* chosen,
