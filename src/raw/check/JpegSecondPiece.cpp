@@ -15,6 +15,8 @@ namespace {
 // is tried ending on this many unit boundaries before it.
 constexpr int kEndsTried = 4;
 constexpr uint64_t kSearchBlockBytes = 4096;
+// Units held by files are passed over, but only so many.
+constexpr uint64_t kMaxUnitsPassed = uint64_t{1} << 20;
 
 uint64_t SectorsFor(uint64_t bytes) { return (bytes + kSectorSize - 1) / kSectorSize; }
 
@@ -50,8 +52,10 @@ JpegPieces FindJpegSecondPiece(IStorageDev* device, const JpegPieceSearch& s) {
     if (!paused.Walk(end)) continue;
     const uint64_t firstSectors = end / kSectorSize;
     uint32_t candidates = 0;
+    uint64_t passed = 0;
     for (uint64_t second = s.startSector + firstSectors + s.unitSectors;
-         candidates < s.maxCandidates && second < deviceSectors; second += s.unitSectors) {
+         candidates < s.maxCandidates && passed < kMaxUnitsPassed && second < deviceSectors;
+         second += s.unitSectors, ++passed) {
       if (s.mayContinue && !s.mayContinue(second)) continue;
       ++candidates;
       const uint64_t rest = std::min(SectorsFor(s.maxBytes - end), deviceSectors - second);
