@@ -36,6 +36,8 @@ public:
   void SetState(uint16_t state) { state_ = state; }
   // Size and one run of ceil(size / 512) sectors from the start sector.
   void SetFromRawInfo(const CRawFileInfo& info);
+  // Size and runs of sectors of a file carved in pieces.
+  void SetPieces(uint64_t size, const DataRun& first, const DataRun& second);
 
 private:
   std::wstring name_;

@@ -505,3 +505,26 @@ TEST(CliRun, LostVolumeAndRestoredNamesAreReported) {
   EXPECT_NE(text.find("{\"path\": \"1 FAT32/MISC/#OTES.TXT\", \"size\": 6000, \"deleted\": true"), std::string::npos)
       << text;
 }
+
+TEST(CliRun, ReassembledFilesAreReported) {
+  QM_FIXTURE(image, "card_formatted_fragmented16");
+  qmtest::TempDir work;
+  const std::string json = (work.path() / "scan.json").string();
+  Outcome scan = Recover("scan '" + image + "' --list --json '" + json + "'");
+  EXPECT_EQ(scan.code, 0) << scan.err;
+  const size_t photo = scan.out.find("IMG_0002.JPG");
+  ASSERT_NE(photo, std::string::npos) << scan.out;
+  EXPECT_NE(scan.out.substr(photo, scan.out.find('\n', photo) - photo).find("reassembled]"), std::string::npos)
+      << scan.out;
+  std::ifstream in(json);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The photos and the clip each lie in several holes.
+  size_t reassembled = 0;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    reassembled += line.find("100CANON/") != std::string::npos && line.find("\"reassembled\": true") != std::string::npos;
+  }
+  EXPECT_EQ(reassembled, 9u) << text;
+  EXPECT_NE(text.find("\"reassembled\": true, \"damaged\": false"), std::string::npos) << text;
+}
