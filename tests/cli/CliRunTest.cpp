@@ -129,6 +129,7 @@ TEST(CliRun, EveryTreeFixtureComesBackWithItsFoldersAndBytes) {
       {"fat16_mbr", "live.txt"},
       {"fat32_card", "live.txt"},
       {"ntfs_healthy", "manifest.txt"},
+      {"exfat_intact", "live.txt"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);

@@ -8,6 +8,8 @@
 #include "TestSupport.h"
 #include "fs/DirBuildCallback.h"
 #include "fs/exfat/ExFATFileProperties.h"
+#include "scan/BuildRootFileNode.h"
+#include "scan/SearchCriteria.h"
 #include "storage/DiskDev.h"
 
 using namespace exfattest;
@@ -92,13 +94,10 @@ TEST(ExFATTree, IntactCardsComeBackWithNamesFoldersTimesAndBytes) {
       EXPECT_TRUE(it->second->IsFolder());
       EXPECT_EQ(it->second->GetRecord()->GetState(), 0);
     }
-    // Nothing lost, nothing deleted but the files of the holes made on
-    // purpose.
+    // Nothing lost, nothing deleted.
     for (const auto& [path, node] : paths) {
       EXPECT_EQ(path.rfind("LOST DIR", 0), std::string::npos) << path;
-      if (node->GetRecord()->GetState() & STATE_DELETED) {
-        EXPECT_EQ(path.rfind("FILL/", 0), 0u) << path;
-      }
+      EXPECT_EQ(node->GetRecord()->GetState(), 0) << path;
     }
   }
 }
@@ -314,4 +313,48 @@ TEST(ExFATTree, CancelledBuildGivesNothing) {
   ASSERT_TRUE(scan.Best());
   CancellingCallback cancel;
   EXPECT_EQ(BuildTree(scan, &device, scan.Best(), &cancel), nullptr);
+}
+
+TEST(ExFATTree, ScanOfACardRebuildsItsExfatVolumeAndFindsItsPhotosByDate) {
+  QM_FIXTURE(image, "exfat_intact");
+  CDiskDev device(image);
+  // The card as the device list gives it: one exFAT volume at sector 0.
+  const std::vector<PartitionEntry> entries{{FS_EXFAT, 0, device.GetSectorCount()}};
+  ScanReport report;
+  std::unique_ptr<CFileSystemNode> root(BuildRootFileNode(&device, nullptr, entries, ScanProgress{}, &report));
+  ASSERT_TRUE(root);
+  ASSERT_FALSE(report.partitions.empty());
+  EXPECT_EQ(report.partitions[0].fileSystemType, FS_EXFAT);
+  EXPECT_TRUE(report.partitions[0].rebuilt);
+  CFileNode* volume = root->GetFirstChild();
+  ASSERT_TRUE(volume);
+  EXPECT_EQ(WideToUtf8(volume->GetName()), "1 exFAT");
+  EXPECT_FALSE(volume->GetNextSibling());
+
+  // The photos were taken within 200 seconds of 1680000000.
+  for (CFileNode* n = root.get(); n;) {
+    n->GetRecord()->SetCheckState(CHECK_NONE);
+    if (n->GetFirstChild()) {
+      n = n->GetFirstChild();
+    } else {
+      while (n && !n->GetNextSibling()) n = n->GetParent();
+      if (n) n = n->GetNextSibling();
+    }
+  }
+  static_cast<CFileSystemNode*>(volume)->RecomputeStatistics();
+  SearchCriteria criteria;
+  criteria.enabledParts = SEARCH_DATE;
+  criteria.timeKind = SEARCH_MODIFIED;
+  criteria.fromTime = FileTimeFromUnix(1680000000);
+  criteria.toTime = FileTimeFromUnix(1680000200);
+  ASSERT_TRUE(criteria.Compile());
+  std::vector<CFileNode*> found;
+  EXPECT_EQ(CollectMatches(volume, volume, criteria, found, true), 5u);
+  uint64_t bytes = 0;
+  for (const CFileNode* n : found) {
+    EXPECT_EQ(WideToUtf8(n->GetName()).rfind("IMG_000", 0), 0u);
+    bytes += n->GetRecord()->GetSize();
+  }
+  EXPECT_EQ(static_cast<CFileSystemNode*>(volume)->Statistics().checkedFiles, 5u);
+  EXPECT_EQ(static_cast<CFileSystemNode*>(volume)->Statistics().checkedBytes, bytes);
 }
