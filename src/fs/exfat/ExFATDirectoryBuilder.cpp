@@ -186,8 +186,9 @@ bool CExFATDirectoryBuilder::IsAllocated(uint32_t cluster) const {
 std::vector<uint32_t> CExFATDirectoryBuilder::ChainClusters(uint32_t first, uint64_t maxClusters, bool noFatChain,
                                                             bool onlyDirectories) {
   std::vector<uint32_t> clusters;
+  std::unordered_set<uint32_t> seen;  // a chain that loops ends where it would repeat
   uint32_t cluster = first;
-  while (clusters.size() < maxClusters && InVolume(cluster) && !read_.count(cluster)) {
+  while (clusters.size() < maxClusters && InVolume(cluster) && !read_.count(cluster) && seen.insert(cluster).second) {
     if (onlyDirectories && !IsDirectoryCluster(cluster)) break;
     clusters.push_back(cluster);
     uint32_t next = 0;
@@ -196,7 +197,6 @@ std::vector<uint32_t> CExFATDirectoryBuilder::ChainClusters(uint32_t first, uint
     } else if (!fat_->Next(cluster, &next) || EndsExfatChain(next) || next < 2) {
       break;
     }
-    if (std::find(clusters.begin(), clusters.end(), next) != clusters.end()) break;
     cluster = next;
   }
   return clusters;
@@ -209,7 +209,8 @@ bool CExFATDirectoryBuilder::ReadClusterList(const std::vector<uint32_t>& cluste
   // cannot be read stays zeros.
   for (size_t i = 0; i < clusters.size();) {
     size_t n = 1;
-    while (i + n < clusters.size() && clusters[i + n] == clusters[i] + n && (n + 1) * sectorsPerCluster_ <= kMaxReadSectors)
+    while (i + n < clusters.size() && clusters[i + n] == clusters[i] + n &&
+           (n + 1) * sectorsPerCluster_ <= kMaxReadSectors)
       ++n;
     const uint64_t sector = unitBase_ + uint64_t{clusters[i] - 2} * sectorsPerCluster_;
     if (device_->ReadSectors(out->data() + i * clusterBytes_, sector, n * sectorsPerCluster_)) any = true;
@@ -220,7 +221,9 @@ bool CExFATDirectoryBuilder::ReadClusterList(const std::vector<uint32_t>& cluste
 
 bool CExFATDirectoryBuilder::ReadData(uint32_t first, uint64_t length, std::vector<uint8_t>* out) {
   const uint64_t clusters = (length + clusterBytes_ - 1) / clusterBytes_;
-  const std::vector<uint32_t> list = ChainClusters(first, clusters, false, false);
+  std::vector<uint32_t> list = ChainClusters(first, clusters, false, false);
+  // Without a usable chain the clusters are taken to follow each other.
+  if (list.size() < clusters) list = ChainClusters(first, clusters, true, false);
   if (list.size() < clusters || !ReadClusterList(list, out)) return false;
   out->resize(length);
   return true;
@@ -255,7 +258,9 @@ void CExFATDirectoryBuilder::LoadRootStructures(ByteSpan bytes) {
     } else if (type == EXFAT_ENTRY_UPCASE && !haveUpcase && length > 0 && length <= 131070 && length % 2 == 0) {
       std::vector<uint8_t> table;
       haveUpcase = ReadData(first, length, &table);
-      if (haveUpcase) upcase_ = std::make_unique<ExfatUpcaseTable>(ExfatUpcaseTable::FromVolume(ByteSpan(table.data(), table.size())));
+      if (haveUpcase)
+        upcase_ =
+            std::make_unique<ExfatUpcaseTable>(ExfatUpcaseTable::FromVolume(ByteSpan(table.data(), table.size())));
     } else if (type == EXFAT_ENTRY_LABEL) {
       std::wstring label;
       if (ReadExfatLabel(e, &label)) root_->SetLabel(label);
@@ -280,8 +285,9 @@ void CExFATDirectoryBuilder::ReadFolder(const PendingFolder& folder) {
   const uint64_t length = std::min(std::max<uint64_t>(folder.dataLength, 1), kMaxDirectoryBytes);
   // The clusters of a deleted folder are free, its FAT entries maybe
   // cleared: it is read as far as directory content goes on.
-  const std::vector<uint32_t> clusters = ChainClusters(folder.firstCluster, (length + clusterBytes_ - 1) / clusterBytes_,
-                                                       folder.noFatChain || deleted, deleted || !fat_);
+  const uint64_t count = (length + clusterBytes_ - 1) / clusterBytes_;
+  const std::vector<uint32_t> clusters =
+      ChainClusters(folder.firstCluster, count, folder.noFatChain || deleted, deleted || !fat_);
   std::vector<uint8_t> bytes;
   const bool readable = ReadClusterList(clusters, &bytes);
   for (uint32_t c : clusters) read_.insert(c);

@@ -62,8 +62,8 @@ int CExFATSearchController::SearchBlock(uint64_t firstSector, uint64_t sectorCou
 void CExFATSearchController::ExamineBuffered(uint64_t end, ScanStatistics* statistics) {
   const ByteSpan all(buffer_.data(), bufferedCount_ * kSectorSize);
   for (uint64_t i = 0; i < end; ++i) {
-    ExamineSector(bufferedFirst_ + i, all.Slice(i * kSectorSize, std::min<uint64_t>(bufferedCount_ - i, 1 + kLookaheadSectors) * kSectorSize),
-                  statistics);
+    const uint64_t available = std::min<uint64_t>(bufferedCount_ - i, 1 + kLookaheadSectors);
+    ExamineSector(bufferedFirst_ + i, all.Slice(i * kSectorSize, available * kSectorSize), statistics);
   }
   buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(end * kSectorSize));
   bufferedFirst_ += end;
@@ -159,8 +159,9 @@ void CExFATSearchController::PlaceFromFolders() {
   std::vector<uint32_t> unexplained;
   std::vector<uint64_t> starts;
   std::set<uint32_t> seen;
-  for (const auto& [sector, d] : directories_) {
-    for (uint32_t cluster : d.folderClusters) {
+  for (const auto& entry : directories_) {
+    const uint64_t sector = entry.first;
+    for (uint32_t cluster : entry.second.folderClusters) {
       if (seen.count(cluster)) continue;
       const bool explained = std::any_of(candidates_.begin(), candidates_.end(), [&](const auto& c) {
         return sector >= c->bootSector && sector - c->bootSector < c->sectorCount && FolderMatches(*c, cluster);
@@ -178,7 +179,8 @@ void CExFATSearchController::PlaceFromFolders() {
   const uint64_t deviceSectors = DeviceSectors();
   for (const HeapPlacement& p : PlaceHeapFromFolders(unexplained, starts, kMaxPlacements)) {
     if (FindCandidate(0, p.heapSector, p.clusterSectors)) continue;
-    std::unique_ptr<CExFATSearchedPartitionInfo> c = MakeCandidateFromFolders(p.heapSector, p.clusterSectors, deviceSectors);
+    std::unique_ptr<CExFATSearchedPartitionInfo> c =
+        MakeCandidateFromFolders(p.heapSector, p.clusterSectors, deviceSectors);
     if (!c) continue;
     // The FAT is the nearest table start below the heap that has room for
     // an entry per cluster before it.
@@ -212,8 +214,8 @@ void CExFATSearchController::PlaceFromFolders() {
 uint64_t CExFATSearchController::CountMatchedFolders(const CExFATSearchedPartitionInfo& c) const {
   uint64_t matched = 0;
   const auto first = directories_.lower_bound(c.bootSector);
-  const auto last = c.bootSector + c.sectorCount < c.bootSector ? directories_.end()
-                                                                 : directories_.lower_bound(c.bootSector + c.sectorCount);
+  const uint64_t end = c.bootSector + c.sectorCount;
+  const auto last = end < c.bootSector ? directories_.end() : directories_.lower_bound(end);
   for (auto it = first; it != last; ++it) {
     for (uint32_t cluster : it->second.folderClusters) matched += FolderMatches(c, cluster);
   }

@@ -15,7 +15,8 @@ constexpr int64_t kTicksPerQuarterHour = 15 * 60 * int64_t{kFileTimeTicksPerSeco
 
 uint64_t FileTimeFromExfat(const ExfatTimestamp& t) {
   if (t.tenMs > 199) return 0;
-  const uint64_t local = FileTimeFromDosDateTime(static_cast<uint16_t>(t.packed >> 16), static_cast<uint16_t>(t.packed));
+  const uint64_t local =
+      FileTimeFromDosDateTime(static_cast<uint16_t>(t.packed >> 16), static_cast<uint16_t>(t.packed));
   if (local == 0) return 0;
   const uint64_t time = local + t.tenMs * kTicksPerTenMs;
   if (!(t.utcOffset & kOffsetValid)) return time;
