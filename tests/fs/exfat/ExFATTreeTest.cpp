@@ -358,3 +358,66 @@ TEST(ExFATTree, ScanOfACardRebuildsItsExfatVolumeAndFindsItsPhotosByDate) {
   EXPECT_EQ(static_cast<CFileSystemNode*>(volume)->Statistics().checkedFiles, 5u);
   EXPECT_EQ(static_cast<CFileSystemNode*>(volume)->Statistics().checkedBytes, bytes);
 }
+
+TEST(ExFATTree, DeletedFileWhoseChainWasLeftFollowsIt) {
+  // Some systems delete a file by clearing its entries' in-use bits and its
+  // bitmap bits and leave its FAT chain: the file written in pieces of the
+  // intact card, deleted that way, comes back whole by its chain.
+  QM_FIXTURE(original, "exfat_intact");
+  const std::string path = "DOCS/In pieces.bin";
+  std::vector<DataRun> runs;
+  uint64_t base = 0;
+  int unit = 0;
+  {
+    CDiskDev device(original);
+    Scan scan = ScanImage(&device, false);
+    ASSERT_TRUE(scan.Best());
+    std::unique_ptr<CFileNode> root = BuildTree(scan, &device, scan.Best());
+    ASSERT_TRUE(root);
+    const auto paths = Paths(root.get());
+    ASSERT_TRUE(paths.count(path));
+    const CFileNode* file = paths.at(path);
+    ASSERT_GT(file->GetRecord()->GetDataRunList()->RunCount(), 1u);
+    runs.assign(file->GetRecord()->GetDataRunList()->Runs().begin(), file->GetRecord()->GetDataRunList()->Runs().end());
+    file->GetLocation(&base, &unit);
+  }
+  std::vector<uint8_t> img = qmtest::ReadFileBytes(original);
+  ASSERT_EQ(img.size(), 64u * 1024 * 1024);
+  // The set: its name entry holds the name; the stream and file entries
+  // lie just before it.
+  const std::u16string name = u"In pieces.bin";
+  std::vector<uint8_t> needle{0xC1, 0x00};
+  for (char16_t c : name) {
+    needle.push_back(static_cast<uint8_t>(c));
+    needle.push_back(static_cast<uint8_t>(c >> 8));
+  }
+  const auto at = std::search(img.begin(), img.end(), needle.begin(), needle.end());
+  ASSERT_NE(at, img.end());
+  const size_t nameEntry = static_cast<size_t>(at - img.begin());
+  ASSERT_EQ(nameEntry % 32, 0u);
+  for (size_t e = nameEntry - 64; e <= nameEntry; e += 32) img[e] &= 0x7F;
+  // The bitmap is the first cluster of the heap (cluster 2) on cards made
+  // by mkfs.exfat.
+  const size_t bitmap = base * 512;
+  for (const DataRun& r : runs) {
+    for (uint64_t c = r.start; c < r.start + r.count; ++c) img[bitmap + c / 8] &= static_cast<uint8_t>(~(1u << (c % 8)));
+  }
+  qmtest::TempDir dir;
+  const std::string image = dir.str() + "/deleted.img";
+  qmtest::WriteFileBytes(image, img);
+
+  CDiskDev device(image);
+  Scan scan = ScanImage(&device, false);
+  ASSERT_TRUE(scan.Best());
+  std::unique_ptr<CFileNode> root = BuildTree(scan, &device, scan.Best());
+  ASSERT_TRUE(root);
+  const auto paths = Paths(root.get());
+  ASSERT_TRUE(paths.count(path));
+  const IFileProperties* r = paths.at(path)->GetRecord();
+  EXPECT_EQ(r->GetState(), STATE_DELETED);
+  for (const auto& row : ReadTable(FixtureFile(original, "live.txt"))) {
+    if (row[0] == path) {
+      EXPECT_EQ(Sha256(ReadByExtents(&device, paths.at(path))), row[2]);
+    }
+  }
+}
