@@ -112,9 +112,11 @@ CFileSystemNode* CExFATDirectoryBuilder::Build() {
     for (uint32_t folder : it->second.folderClusters) referenced_.insert(folder);
   }
   used_ = std::make_unique<CClusterUseBitMap>(unitBase_, clusterCount_, sectorsPerCluster_);
+  held_ = std::make_unique<CClusterUseBitMap>(unitBase_, clusterCount_, sectorsPerCluster_);
   Advance(40);
 
   BuildTree();
+  if (!cancelled_) BuildDeferredExtents();
   if (!cancelled_) {
     if (CFileSystemNode* raw = BuildRawFolder(device_, carvedFiles_, used_.get(), callback_, false))
       root_->AddChild(raw);
@@ -425,15 +427,22 @@ bool CExFATDirectoryBuilder::LiveRuns(const ExfatFileEntry& entry, uint64_t need
   return true;
 }
 
-bool CExFATDirectoryBuilder::FreeChainRuns(uint32_t first, uint64_t needed, IDataRunList* runs) {
+bool CExFATDirectoryBuilder::IsTaken(uint32_t cluster, const DeferredFile& file) const {
+  if (IsAllocated(cluster) || used_->IsMarked(uint64_t{cluster} - 2)) return true;
+  // A file that marked its own clusters as held does not count them.
+  const bool own = file.holds && cluster >= file.firstCluster && cluster - file.firstCluster < file.needed;
+  return !own && held_->IsMarked(uint64_t{cluster} - 2);
+}
+
+bool CExFATDirectoryBuilder::FreeChainRuns(const DeferredFile& file, IDataRunList* runs) {
   // Some systems leave the FAT entries of a deleted file: a chain of free
   // clusters of exactly the file's length that ends there is its own.
-  uint32_t current = first;
-  for (uint64_t i = 0; i < needed; ++i) {
-    if (!InVolume(current) || IsAllocated(current)) return false;
+  uint32_t current = file.firstCluster;
+  for (uint64_t i = 0; i < file.needed; ++i) {
+    if (!InVolume(current) || IsTaken(current, file)) return false;
     uint32_t next = 0;
     if (!fat_->Next(current, &next)) return false;
-    if (i + 1 == needed) {
+    if (i + 1 == file.needed) {
       if (next != kExfatEndOfChain) return false;
     } else if (!InVolume(next)) {
       return false;
@@ -448,29 +457,64 @@ void CExFATDirectoryBuilder::BuildExtents(CExFATFileProperties* record, const Ex
   const uint64_t size = entry.dataLength;
   if (!entry.AllocationPossible() || !InVolume(entry.firstCluster) || size == 0) return;
   const uint64_t needed = (size + clusterBytes_ - 1) / clusterBytes_;
-  auto runs = std::make_unique<CExFATDataRunList>();
-
-  if (!(record->GetState() & STATE_DELETED)) {
-    if (!LiveRuns(entry, needed, runs.get())) return;
-    for (const DataRun& run : runs->Runs()) used_->MarkClusters(run.start, run.count);
-  } else if (entry.NoFatChain() || !fat_ || !FreeChainRuns(entry.firstCluster, needed, runs.get())) {
-    // Cameras write contiguous files: the file goes on from its first
-    // cluster as long as the clusters are free, and is cut short where one
-    // belongs to another file or the volume ends.
-    runs = std::make_unique<CExFATDataRunList>();
-    uint64_t taken = 0;
-    for (uint64_t c = entry.firstCluster; taken < needed && c - 2 < clusterCount_; ++c, ++taken) {
-      if (IsAllocated(static_cast<uint32_t>(c))) break;
-    }
-    if (taken > 0) runs->AddRun(uint64_t{entry.firstCluster} - 2, taken);
-    if (taken < needed) record->SetState(record->GetState() | STATE_DAMAGED);
+  // Entries still in use in folders that are gone (the old folders of a
+  // formatted card) say which clusters their files held; deleted files
+  // wait until every such entry is known.
+  const bool holds = !entry.deleted && entry.NoFatChain();
+  const DeferredFile file{record, entry.firstCluster, needed, entry.validDataLength, entry.NoFatChain(), holds};
+  if (record->GetState() & STATE_DELETED) {
+    if (holds) held_->MarkClusters(file.firstCluster - 2, std::min(needed, clusterCount_ - (file.firstCluster - 2)));
+    deferred_.push_back(file);
+    return;
   }
-  if (runs->RunCount() == 0) return;
+  auto runs = std::make_unique<CExFATDataRunList>();
+  if (!LiveRuns(entry, needed, runs.get())) return;
+  for (const DataRun& run : runs->Runs()) used_->MarkClusters(run.start, run.count);
+  SetRuns(file, std::move(runs));
+}
 
+void CExFATDirectoryBuilder::BuildDeferredExtents() {
+  for (const DeferredFile& file : deferred_) {
+    auto runs = std::make_unique<CExFATDataRunList>();
+    uint64_t taken = 0;
+    uint16_t state = file.record->GetState();
+    if (file.noFatChain) {
+      // The file lay in consecutive clusters (cameras write them so): it
+      // goes on from its first cluster as long as no other file holds the
+      // clusters, and is cut short where one does or the volume ends.
+      for (uint64_t c = file.firstCluster; taken < file.needed && c - 2 < clusterCount_; ++c, ++taken) {
+        if (IsTaken(static_cast<uint32_t>(c), file)) break;
+      }
+      if (taken > 0) runs->AddRun(uint64_t{file.firstCluster} - 2, taken);
+    } else if (fat_ && FreeChainRuns(file, runs.get())) {
+      taken = file.needed;
+    } else {
+      // The file lay in pieces and its chain is gone: written into the
+      // free clusters of its time, it goes on in the clusters after its
+      // first one that no other file holds.
+      runs = std::make_unique<CExFATDataRunList>();
+      if (!IsTaken(file.firstCluster, file)) {
+        for (uint64_t c = file.firstCluster; taken < file.needed && c - 2 < clusterCount_; ++c) {
+          if (IsTaken(static_cast<uint32_t>(c), file)) continue;
+          runs->AddRun(c - 2, 1);
+          ++taken;
+        }
+      }
+      if (runs->RunCount() > 1) state |= STATE_REASSEMBLED;
+    }
+    if (taken < file.needed) state |= STATE_DAMAGED;
+    file.record->SetState(state);
+    SetRuns(file, std::move(runs));
+  }
+  deferred_.clear();
+}
+
+void CExFATDirectoryBuilder::SetRuns(const DeferredFile& file, std::unique_ptr<IDataRunList> runs) {
+  if (runs->RunCount() == 0) return;
   // Past the valid data length a file reads as zeros, whatever its
   // clusters hold.
-  const uint64_t valid = (entry.validDataLength + clusterBytes_ - 1) / clusterBytes_;
-  if (valid < needed) {
+  const uint64_t valid = (file.validDataLength + clusterBytes_ - 1) / clusterBytes_;
+  if (valid < file.needed) {
     auto cut = std::make_unique<CExFATDataRunList>();
     uint64_t left = valid;
     uint64_t total = 0;
@@ -480,10 +524,10 @@ void CExFATDirectoryBuilder::BuildExtents(CExFATFileProperties* record, const Ex
       if (n > 0) cut->AddRun(run.start, n);
       left -= n;
     }
-    if (total >= needed) cut->AddRun(kSparseRunStart, needed - valid);
+    if (total >= file.needed) cut->AddRun(kSparseRunStart, file.needed - valid);
     runs = std::move(cut);
   }
-  record->SetDataRunList(std::move(runs));
+  file.record->SetDataRunList(std::move(runs));
 }
 
 void CExFATDirectoryBuilder::CleanUp() {

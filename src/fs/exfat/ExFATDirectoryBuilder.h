@@ -4,8 +4,9 @@
 // old folders after a quick format) as numbered folders under "LOST DIR",
 // with their own subfolders. Live files follow their FAT chain or, without
 // one, lie in consecutive clusters; deleted files are taken to lie in
-// consecutive clusters from their first one as far as the allocation
-// bitmap marks them free, and are marked damaged when that ends too soon.
+// consecutive clusters from their first one as far as no other file holds
+// them, and are marked damaged when that ends too soon (those that were
+// in pieces: in the clusters from their first one that no file holds).
 // The carved files of the clusters no live file uses are added as
 // "Raw Files".
 #pragma once
@@ -52,6 +53,15 @@ public:
   CFileSystemNode* Build();
 
 private:
+  // A deleted file whose extents wait until every folder has been read.
+  struct DeferredFile {
+    CExFATFileProperties* record;
+    uint32_t firstCluster;
+    uint64_t needed;  // clusters its size takes
+    uint64_t validDataLength;
+    bool noFatChain;
+    bool holds;  // its entry is in use: its clusters count as held
+  };
   // A folder whose content is still to be read.
   struct PendingFolder {
     CFileNode* node;
@@ -71,7 +81,12 @@ private:
   void AddFolderEntry(std::unique_ptr<CExFATFileProperties> record, const ExfatFileEntry& entry, CFileNode* folder);
   void BuildExtents(CExFATFileProperties* record, const ExfatFileEntry& entry);
   bool LiveRuns(const ExfatFileEntry& entry, uint64_t needed, IDataRunList* runs);
-  bool FreeChainRuns(uint32_t first, uint64_t needed, IDataRunList* runs);
+  void BuildDeferredExtents();
+  bool FreeChainRuns(const DeferredFile& file, IDataRunList* runs);
+  // Whether another file holds the cluster: the allocation bitmap, a live
+  // file, or an entry still in use in a folder that is gone.
+  bool IsTaken(uint32_t cluster, const DeferredFile& file) const;
+  void SetRuns(const DeferredFile& file, std::unique_ptr<IDataRunList> runs);
   bool KeepFileType(const std::wstring& name) const;
   void CleanUp();
 
@@ -112,6 +127,8 @@ private:
   std::map<uint32_t, CFileNode*> folderMap_;  // first cluster -> folder node
   std::deque<PendingFolder> pending_;
   std::unique_ptr<CClusterUseBitMap> used_;  // clusters of live files
+  std::unique_ptr<CClusterUseBitMap> held_;  // clusters of in-use entries of folders that are gone
+  std::vector<DeferredFile> deferred_;
   std::unique_ptr<CFileSystemNode> root_;
   CFileNode* lost_ = nullptr;
   bool cancelled_ = false;

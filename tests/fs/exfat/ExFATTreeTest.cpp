@@ -2,6 +2,7 @@
 // exfat-fuse: intact, with deletions, quick-formatted, without boot regions.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "ExfatTreeHarness.h"
@@ -219,14 +220,19 @@ TEST(ExFATTree, QuickFormattedCardKeepsItsOldFoldersUnderLostDir) {
       EXPECT_TRUE(r->GetState() & STATE_DELETED);
       EXPECT_EQ(r->GetSize(), std::stoull(row[1]));
       EXPECT_EQ(r->GetModificationTime(), FileTime(row[3]));
-      // The file written in pieces lost its chain with the FAT.
-      if (row[0] == "DOCS/In pieces.bin") continue;
       EXPECT_EQ(Sha256(ReadByExtents(&device, it->second)), row[2]);
+      // The file written in pieces lost its chain with the FAT: its pieces
+      // are the clusters from its first one that the other old files do
+      // not hold.
+      EXPECT_EQ((r->GetState() & STATE_REASSEMBLED) != 0, row[0] == "DOCS/In pieces.bin");
     }
     for (const auto& row : ReadTable(FixtureFile(image, "deleted.txt"))) {
       SCOPED_TRACE(row[0]);
       const auto it = paths.find(where(row[0]));
       ASSERT_NE(it, paths.end());
+      // A later file of the old card took clusters of the damaged one:
+      // its entry says so, though the new bitmap does not.
+      EXPECT_EQ((it->second->GetRecord()->GetState() & STATE_DAMAGED) != 0, row[4] == "damaged");
       if (row[4] == "intact") {
         EXPECT_EQ(Sha256(ReadByExtents(&device, it->second)), row[2]);
       }
@@ -359,19 +365,22 @@ TEST(ExFATTree, ScanOfACardRebuildsItsExfatVolumeAndFindsItsPhotosByDate) {
   EXPECT_EQ(static_cast<CFileSystemNode*>(volume)->Statistics().checkedBytes, bytes);
 }
 
-TEST(ExFATTree, DeletedFileWhoseChainWasLeftFollowsIt) {
-  // Some systems delete a file by clearing its entries' in-use bits and its
-  // bitmap bits and leave its FAT chain: the file written in pieces of the
-  // intact card, deleted that way, comes back whole by its chain.
+TEST(ExFATTree, DeletedFileThatWasInPiecesComesBackWhole) {
+  // The file written in pieces of the intact card, deleted as Windows does
+  // (in-use bits and bitmap bits cleared, FAT chain left) and as Linux
+  // drivers do (its FAT entries cleared too): by its chain, or by the free
+  // clusters from its first one, which skip the files between its pieces.
   QM_FIXTURE(original, "exfat_intact");
   const std::string path = "DOCS/In pieces.bin";
   std::vector<DataRun> runs;
   uint64_t base = 0;
   int unit = 0;
+  uint64_t fatSector = 0;
   {
     CDiskDev device(original);
     Scan scan = ScanImage(&device, false);
     ASSERT_TRUE(scan.Best());
+    fatSector = scan.Best()->fatSector;
     std::unique_ptr<CFileNode> root = BuildTree(scan, &device, scan.Best());
     ASSERT_TRUE(root);
     const auto paths = Paths(root.get());
@@ -381,8 +390,12 @@ TEST(ExFATTree, DeletedFileWhoseChainWasLeftFollowsIt) {
     runs.assign(file->GetRecord()->GetDataRunList()->Runs().begin(), file->GetRecord()->GetDataRunList()->Runs().end());
     file->GetLocation(&base, &unit);
   }
-  std::vector<uint8_t> img = qmtest::ReadFileBytes(original);
-  ASSERT_EQ(img.size(), 64u * 1024 * 1024);
+  std::string sha;
+  for (const auto& row : ReadTable(FixtureFile(original, "live.txt"))) {
+    if (row[0] == path) sha = row[2];
+  }
+  const std::vector<uint8_t> intact = qmtest::ReadFileBytes(original);
+  ASSERT_EQ(intact.size(), 64u * 1024 * 1024);
   // The set: its name entry holds the name; the stream and file entries
   // lie just before it.
   const std::u16string name = u"In pieces.bin";
@@ -391,33 +404,34 @@ TEST(ExFATTree, DeletedFileWhoseChainWasLeftFollowsIt) {
     needle.push_back(static_cast<uint8_t>(c));
     needle.push_back(static_cast<uint8_t>(c >> 8));
   }
-  const auto at = std::search(img.begin(), img.end(), needle.begin(), needle.end());
-  ASSERT_NE(at, img.end());
-  const size_t nameEntry = static_cast<size_t>(at - img.begin());
+  const auto at = std::search(intact.begin(), intact.end(), needle.begin(), needle.end());
+  ASSERT_NE(at, intact.end());
+  const size_t nameEntry = static_cast<size_t>(at - intact.begin());
   ASSERT_EQ(nameEntry % 32, 0u);
-  for (size_t e = nameEntry - 64; e <= nameEntry; e += 32) img[e] &= 0x7F;
-  // The bitmap is the first cluster of the heap (cluster 2) on cards made
-  // by mkfs.exfat.
-  const size_t bitmap = base * 512;
-  for (const DataRun& r : runs) {
-    for (uint64_t c = r.start; c < r.start + r.count; ++c) img[bitmap + c / 8] &= static_cast<uint8_t>(~(1u << (c % 8)));
-  }
-  qmtest::TempDir dir;
-  const std::string image = dir.str() + "/deleted.img";
-  qmtest::WriteFileBytes(image, img);
 
-  CDiskDev device(image);
-  Scan scan = ScanImage(&device, false);
-  ASSERT_TRUE(scan.Best());
-  std::unique_ptr<CFileNode> root = BuildTree(scan, &device, scan.Best());
-  ASSERT_TRUE(root);
-  const auto paths = Paths(root.get());
-  ASSERT_TRUE(paths.count(path));
-  const IFileProperties* r = paths.at(path)->GetRecord();
-  EXPECT_EQ(r->GetState(), STATE_DELETED);
-  for (const auto& row : ReadTable(FixtureFile(original, "live.txt"))) {
-    if (row[0] == path) {
-      EXPECT_EQ(Sha256(ReadByExtents(&device, paths.at(path))), row[2]);
+  for (const bool chainCleared : {false, true}) {
+    SCOPED_TRACE(chainCleared ? "chain cleared" : "chain left");
+    std::vector<uint8_t> img = intact;
+    for (size_t e = nameEntry - 64; e <= nameEntry; e += 32) img[e] &= 0x7F;
+    // The bitmap is the first cluster of the heap on cards made by
+    // mkfs.exfat.
+    for (const DataRun& r : runs) {
+      for (uint64_t c = r.start; c < r.start + r.count; ++c) {
+        img[base * 512 + c / 8] &= static_cast<uint8_t>(~(1u << (c % 8)));
+        if (chainCleared) std::memset(img.data() + fatSector * 512 + (c + 2) * 4, 0, 4);
+      }
     }
+    qmtest::TempDir dir;
+    const std::string image = dir.str() + "/deleted.img";
+    qmtest::WriteFileBytes(image, img);
+    CDiskDev device(image);
+    Scan scan = ScanImage(&device, false);
+    ASSERT_TRUE(scan.Best());
+    std::unique_ptr<CFileNode> root = BuildTree(scan, &device, scan.Best());
+    ASSERT_TRUE(root);
+    const auto paths = Paths(root.get());
+    ASSERT_TRUE(paths.count(path));
+    EXPECT_EQ(paths.at(path)->GetRecord()->GetState(), chainCleared ? STATE_DELETED | STATE_REASSEMBLED : STATE_DELETED);
+    EXPECT_EQ(Sha256(ReadByExtents(&device, paths.at(path))), sha);
   }
 }
