@@ -16,9 +16,10 @@ const char kUsageText[] =
     "  scan SOURCE [--list] [--json FILE]\n"
     "                               scan SOURCE and summarise what was found; --list prints\n"
     "                               the tree of found files, --json writes it to FILE\n"
-    "  recover SOURCE --to DIR [FILTERS] [--force]\n"
+    "  recover SOURCE --to DIR [FILTERS] [--force] [--json FILE]\n"
     "                               scan SOURCE and save the files (all of them, or those\n"
-    "                               the filters select) into a new folder under DIR\n"
+    "                               the filters select) into a new folder under DIR;\n"
+    "                               --json writes the scan with how each file ended\n"
     "  --help, --version\n"
     "\n"
     "SOURCE is a device node (/dev/sdb, /dev/sdb1), a number from \"devices\", or an\n"
@@ -36,10 +37,14 @@ const char kUsageText[] =
     "  --force            save even when DIR lies on the scanned disk\n"
     "\n"
     "Progress is shown on stderr when it is a terminal; Ctrl-C stops cleanly and\n"
-    "keeps what was saved.\n"
+    "keeps the files saved whole (the one being written is removed).\n"
     "\n"
-    "exit codes: 0 done, 1 nothing found, 2 usage error, 3 device or target error\n"
-    "(or a file could not be saved), 130 cancelled with Ctrl-C.\n";
+    "Sectors the source cannot read are read around and count as zeros; a file\n"
+    "with unreadable parts is saved with zeros there and reported as damaged.\n"
+    "\n"
+    "exit codes: 0 every file saved complete, 1 nothing found, 2 usage error,\n"
+    "3 device or target error, 4 files saved but some damaged or not saved,\n"
+    "130 cancelled with Ctrl-C.\n";
 
 std::optional<uint64_t> ParseDate(const std::string& text, bool endOfDay) {
   int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
@@ -112,7 +117,7 @@ bool ParseCommandLine(int argc, char** argv, CliOptions* out, std::string* error
       return true;
     } else if (a == "--list" && command == "scan") {
       out->list = true;
-    } else if (a == "--json" && command == "scan") {
+    } else if (a == "--json" && (command == "scan" || command == "recover")) {
       if (!value(i, "--json", &out->jsonPath)) return false;
     } else if (a == "--to" && command == "recover") {
       if (!value(i, "--to", &out->target)) return false;

@@ -3,6 +3,7 @@
 #include "cli/Commands.h"
 #include "cli/ProgressLine.h"
 #include "cli/ScanSource.h"
+#include "cli/TerminalText.h"
 #include "cli/TreeReport.h"
 
 int RunScan(const CliOptions& options) {
@@ -18,8 +19,11 @@ int RunScan(const CliOptions& options) {
     std::fprintf(stderr, "quillmark-recover: %s\n", error.c_str());
     return code;
   }
-  std::printf("Scanned %s: %s in %.1f s\n", scanned.name.c_str(),
+  std::printf("Scanned %s: %s in %.1f s\n", TerminalText(scanned.name).c_str(),
               SizeText(scanned.device->GetSectorCount() * 512).c_str(), scanned.seconds);
+  if (const std::string unreadable = UnreadableLine(scanned.report.unreadable); !unreadable.empty()) {
+    std::printf("%s\n", unreadable.c_str());
+  }
   PrintPartitions(stdout, scanned.report);
   const auto summaries = SummariseTree(scanned.root.get());
   PrintSummary(stdout, summaries);

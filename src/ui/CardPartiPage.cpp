@@ -20,6 +20,7 @@
 #include "ui/ModeTile.h"
 #include "ui/MsgPromptWnd.h"
 #include "ui/NonLocalPartitionListMode.h"
+#include "ui/SavingTexts.h"
 #include "ui/ScanProgressSession.h"
 #include "ui/UiArt.h"
 #include "ui/UiCommands.h"
@@ -30,6 +31,8 @@
 namespace {
 
 constexpr int kTextNoFiles = 106;
+constexpr int kTextOutOfMemory = 3050;
+constexpr int kTextUnreadable = 3051;
 constexpr int kTextDrive = 283;
 constexpr int kTextCapacity = 284;
 constexpr int kTextInformation = 285;
@@ -211,12 +214,26 @@ void CCardPartiPage::ScanDevice(IStorageDev* device, const DeviceRecord* chosen)
     }
   }
   CFileSystemNode* root = nullptr;
+  ScanReport report;
   {
     CScanProgressSession session(Frame());
-    root = BuildRootFileNode(device, chosen ? &entry : nullptr, diskEntries, session.Progress(), nullptr);
+    root = BuildRootFileNode(device, chosen ? &entry : nullptr, diskEntries, session.Progress(), &report);
+  }
+  if (report.outOfMemory) {
+    QMessageBox::warning(this, ProductName(), UiText(kTextOutOfMemory));
+    return;
   }
   // A cancelled run shows nothing.
-  if (root) ShowScanResult(root, device, chosen);
+  if (!root) return;
+  if (!report.unreadable.Empty()) {
+    // The scan read around them; what lies on them comes back as zeros.
+    const SectorRanges::Range& first = report.unreadable.Ranges().front();
+    QMessageBox::warning(this, ProductName(),
+                         FillText(kTextUnreadable, {QString::number(report.unreadable.SectorCount()),
+                                                    QString::number(report.unreadable.Ranges().size()),
+                                                    QString::number(first.first)}));
+  }
+  ShowScanResult(root, device, chosen);
 }
 
 void CCardPartiPage::ShowScanResult(CFileSystemNode* root, IStorageDev* device, const DeviceRecord* partition) {
