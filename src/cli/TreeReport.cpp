@@ -127,7 +127,7 @@ uint64_t CountFiles(const std::vector<FileSystemSummary>& summaries) {
 
 void PrintPartitions(std::FILE* out, const ScanReport& report) {
   if (report.partitions.empty()) {
-    std::fprintf(out, "No FAT or NTFS partition found.\n");
+    std::fprintf(out, "No FAT, exFAT or NTFS partition found.\n");
     return;
   }
   std::fprintf(out, "Partitions found (best first):\n");

@@ -193,6 +193,7 @@ TEST(CliRun, EveryTreeFixtureComesBackWithItsFoldersAndBytes) {
       {"fat16_mbr", "live.txt"},
       {"fat32_card", "live.txt"},
       {"ntfs_healthy", "manifest.txt"},
+      {"exfat_intact", "live.txt"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);
@@ -391,6 +392,28 @@ TEST(CliRun, LoopDeviceAndTargetOnTheScannedDisk) {
   EXPECT_FALSE(fs::exists(mnt / "saved")) << "nothing is created on the disk being recovered";
   Outcome forced = Recover("recover " + loop.Node() + " --to '" + (mnt / "saved").string() + "' --force");
   EXPECT_EQ(forced.code, 0) << forced.out << forced.err;
+}
+
+TEST(CliRun, FileOf4GiBFromAnExfatCardIsRefusedForAFatTarget) {
+  if (geteuid() != 0) GTEST_SKIP() << "FUSE mounts need root";
+  QM_FIXTURE(image, "exfat_big");
+  qmtest::TempDir work;
+  const std::string fat = (work.path() / "fat.img").string();
+  const fs::path mnt = work.path() / "mnt";
+  fs::create_directory(mnt);
+  if (qmtest::RunCommand("truncate -s 32M '" + fat + "' && mkfs.fat -F 32 '" + fat + "' >/dev/null 2>&1") != 0 ||
+      qmtest::RunCommand("fusefat -o rw+ '" + fat + "' '" + mnt.string() + "' 2>/dev/null") != 0) {
+    GTEST_SKIP() << "cannot mount a FAT image through fusefat here";
+  }
+  struct Unmount {
+    std::string where;
+    ~Unmount() { qmtest::RunCommand("umount '" + where + "' 2>/dev/null"); }
+  } unmount{mnt.string()};
+  Outcome r = Recover("recover '" + image + "' --to '" + (mnt / "saved").string() + "'");
+  EXPECT_EQ(r.code, 3) << r.out << r.err;
+  EXPECT_NE(r.err.find("is on a FAT volume, which cannot hold Aufnahme.mp4 (4 GiB or more)"), std::string::npos)
+      << r.err;
+  EXPECT_TRUE(!fs::exists(mnt / "saved") || fs::is_empty(mnt / "saved"));
 }
 
 TEST(CliRun, UnreadableSectorsAreReadAroundAndEveryFileSaysHowItEnded) {
