@@ -13,12 +13,18 @@ const char kUsageText[] =
     "\n"
     "commands:\n"
     "  devices                      list the disks and devices that can be scanned, numbered\n"
-    "  scan SOURCE [--list] [--json FILE]\n"
+    "  scan SOURCE [--list] [--json FILE] [--save FILE.qms]\n"
     "                               scan SOURCE and summarise what was found; --list prints\n"
-    "                               the tree of found files, --json writes it to FILE\n"
+    "                               the tree of found files, --json writes it to FILE,\n"
+    "                               --save keeps the whole scan in FILE.qms for later\n"
+    "  scan --session FILE.qms [--list] [--json FILE]\n"
+    "                               the same from a saved scan, without scanning again\n"
     "  recover SOURCE --to DIR [FILTERS] [--force]\n"
     "                               scan SOURCE and save the files (all of them, or those\n"
     "                               the filters select) into a new folder under DIR\n"
+    "  recover --session FILE.qms [--source SOURCE] --to DIR [FILTERS] [--force]\n"
+    "                               save files found by a saved scan; its source (where it\n"
+    "                               was, or SOURCE) must be the device that was scanned\n"
     "  --help, --version\n"
     "\n"
     "SOURCE is a device node (/dev/sdb, /dev/sdb1), a number from \"devices\", or an\n"
@@ -33,13 +39,15 @@ const char kUsageText[] =
     "  --until DATE       modified on or before DATE\n"
     "  --min-size N       at least N bytes (K, M, G suffixes allowed)\n"
     "  --max-size N       at most N bytes\n"
-    "  --force            save even when DIR lies on the scanned disk\n"
+    "  --force            save even when DIR lies on the scanned disk, or when the\n"
+    "                     source of a saved scan has changed since\n"
     "\n"
     "Progress is shown on stderr when it is a terminal; Ctrl-C stops cleanly and\n"
     "keeps what was saved.\n"
     "\n"
     "exit codes: 0 done, 1 nothing found, 2 usage error, 3 device or target error\n"
-    "(or a file could not be saved), 130 cancelled with Ctrl-C.\n";
+    "(or a file could not be saved, or a saved scan or its source cannot be used),\n"
+    "130 cancelled with Ctrl-C.\n";
 
 std::optional<uint64_t> ParseDate(const std::string& text, bool endOfDay) {
   int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
@@ -114,6 +122,12 @@ bool ParseCommandLine(int argc, char** argv, CliOptions* out, std::string* error
       out->list = true;
     } else if (a == "--json" && command == "scan") {
       if (!value(i, "--json", &out->jsonPath)) return false;
+    } else if (a == "--save" && command == "scan") {
+      if (!value(i, "--save", &out->savePath)) return false;
+    } else if (a == "--session" && command != "devices") {
+      if (!value(i, "--session", &out->sessionPath)) return false;
+    } else if (a == "--source" && command != "devices") {
+      if (!value(i, "--source", &out->sourceOverride)) return false;
     } else if (a == "--to" && command == "recover") {
       if (!value(i, "--to", &out->target)) return false;
     } else if (a == "--force" && command == "recover") {
@@ -152,7 +166,19 @@ bool ParseCommandLine(int argc, char** argv, CliOptions* out, std::string* error
       return false;
     }
   }
-  if (command != "devices" && out->source.empty()) {
+  if (!out->sessionPath.empty() && !out->source.empty()) {
+    *error = "give either a SOURCE to scan or --session FILE.qms (its source goes with --source)";
+    return false;
+  }
+  if (!out->sessionPath.empty() && !out->savePath.empty()) {
+    *error = "--save needs a SOURCE to scan; a saved scan is saved already";
+    return false;
+  }
+  if (out->sessionPath.empty() && !out->sourceOverride.empty()) {
+    *error = "--source names the source of a saved scan and goes with --session";
+    return false;
+  }
+  if (command != "devices" && out->source.empty() && out->sessionPath.empty()) {
     *error = command + " needs a SOURCE";
     return false;
   }

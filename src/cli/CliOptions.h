@@ -16,10 +16,13 @@ enum ExitCode {
 struct CliOptions {
   std::string command;  // "devices", "scan", "recover", "help" or "version"
   std::string source;   // a device node, an image file, or a number from "devices"
+  std::string savePath;     // scan --save: where the scan is saved
+  std::string sessionPath;  // --session: a saved scan used instead of scanning
+  std::string sourceOverride;  // --source: where the saved scan's source is now
   bool list = false;
   std::string jsonPath;
   std::string target;
-  bool force = false;
+  bool force = false;  // save on the scanned disk; use a changed source of a saved scan
   // Filters of "recover".
   std::string nameMask;
   std::string types;  // "jpg,mov" or ".jpg;.mov"

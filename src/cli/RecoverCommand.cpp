@@ -6,6 +6,7 @@
 #include "cli/Interrupt.h"
 #include "cli/ProgressCallbacks.h"
 #include "cli/ProgressLine.h"
+#include "cli/SavedSession.h"
 #include "cli/ScanSource.h"
 #include "cli/Selection.h"
 #include "cli/TargetCheck.h"
@@ -17,7 +18,10 @@ int RunRecover(const CliOptions& options) {
   ProgressLine line;
   ScannedSource scanned;
   std::string error;
-  int code = ScanSource(options.source, line, &scanned, &error);
+  qm::ScanFacts saved;
+  const bool session = !options.sessionPath.empty();
+  int code = session ? OpenSession(options, true, &scanned, &saved, &error)
+                     : ScanSource(options.source, line, &scanned, &error);
   if (code == EXIT_CANCELLED) {
     std::fprintf(stderr, "quillmark-recover: scan cancelled, nothing saved\n");
     return code;
@@ -27,8 +31,10 @@ int RunRecover(const CliOptions& options) {
     return code;
   }
   CFileSystemNode* root = scanned.root.get();
-  std::printf("Scanned %s: %s in %.1f s\n", scanned.name.c_str(),
-              SizeText(scanned.device->GetSectorCount() * 512).c_str(), scanned.seconds);
+  if (!session) {
+    std::printf("Scanned %s: %s in %.1f s\n", scanned.name.c_str(),
+                SizeText(scanned.device->GetSectorCount() * 512).c_str(), scanned.seconds);
+  }
   PrintSummary(stdout, SummariseTree(root));
 
   size_t ticked = 0;

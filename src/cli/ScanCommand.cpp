@@ -1,15 +1,42 @@
 #include <cstdio>
+#include <ctime>
 
+#include "app/WideText.h"
 #include "cli/Commands.h"
 #include "cli/ProgressLine.h"
+#include "cli/SavedSession.h"
 #include "cli/ScanSource.h"
 #include "cli/TreeReport.h"
+#include "fs/FileTime.h"
+#include "scan/ScanFile.h"
+
+namespace {
+
+// Keeps the scan in options.savePath; false with the reason on stderr.
+bool SaveScan(const CliOptions& options, const ScannedSource& scanned) {
+  qm::ScanFacts facts;
+  facts.source = IdentityOf(scanned);
+  facts.partitions = scanned.report.partitions;
+  facts.savedAt = FileTimeFromUnix(std::time(nullptr));
+  std::wstring error;
+  if (!qm::SaveScanFile(options.savePath, facts, scanned.root.get(), &error)) {
+    std::fprintf(stderr, "quillmark-recover: %s\n", WideToUtf8(error).c_str());
+    return false;
+  }
+  std::printf("Saved the scan to %s.\n", options.savePath.c_str());
+  return true;
+}
+
+}  // namespace
 
 int RunScan(const CliOptions& options) {
   ProgressLine line;
   ScannedSource scanned;
   std::string error;
-  int code = ScanSource(options.source, line, &scanned, &error);
+  qm::ScanFacts saved;
+  const bool session = !options.sessionPath.empty();
+  int code = session ? OpenSession(options, false, &scanned, &saved, &error)
+                     : ScanSource(options.source, line, &scanned, &error);
   if (code == EXIT_CANCELLED) {
     std::fprintf(stderr, "quillmark-recover: scan cancelled\n");
     return code;
@@ -18,18 +45,22 @@ int RunScan(const CliOptions& options) {
     std::fprintf(stderr, "quillmark-recover: %s\n", error.c_str());
     return code;
   }
-  std::printf("Scanned %s: %s in %.1f s\n", scanned.name.c_str(),
-              SizeText(scanned.device->GetSectorCount() * 512).c_str(), scanned.seconds);
+  const uint64_t sectors = session ? saved.source.sectorCount : scanned.device->GetSectorCount();
+  const std::string sourcePath = session ? saved.source.path : scanned.path;
+  if (!session) {
+    std::printf("Scanned %s: %s in %.1f s\n", scanned.name.c_str(), SizeText(sectors * 512).c_str(),
+                scanned.seconds);
+  }
   PrintPartitions(stdout, scanned.report);
   const auto summaries = SummariseTree(scanned.root.get());
   PrintSummary(stdout, summaries);
   if (options.list) PrintTree(stdout, scanned.root.get());
   if (!options.jsonPath.empty() &&
-      !WriteJson(options.jsonPath, scanned.path, scanned.device->GetSectorCount(), scanned.report,
-                 scanned.root.get(), &error)) {
+      !WriteJson(options.jsonPath, sourcePath, sectors, scanned.report, scanned.root.get(), &error)) {
     std::fprintf(stderr, "quillmark-recover: %s\n", error.c_str());
     return EXIT_DEVICE_OR_TARGET;
   }
+  if (!options.savePath.empty() && !SaveScan(options, scanned)) return EXIT_DEVICE_OR_TARGET;
   if (CountFiles(summaries) == 0) {
     std::printf("Nothing found.\n");
     return EXIT_NOTHING_FOUND;
