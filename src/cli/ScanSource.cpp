@@ -124,7 +124,7 @@ void DiskHardware(const ScannedSource& source, std::string* model, std::string* 
   if (!source.hardware || source.hardware->IsImageFile() || !QueryDiskDescription(*source.hardware, &d, SysfsView())) {
     return;
   }
-  *model = d.vendor.empty() ? d.product : d.vendor + " " + d.product;
+  *model = ModelText(d);
   *serial = d.serial;
 }
 

@@ -404,7 +404,7 @@ public:
     uint64_t samples = 0;
     if (!r_.Text(kMaxText, &s->path) || !r_.U(&s->startSector) || !r_.U(&s->sectorCount) || !r_.S(&type) ||
         type < INT32_MIN || type > INT32_MAX || !r_.Text(kMaxText, &s->model) || !r_.Text(kMaxText, &s->serial) ||
-        !r_.Bounded(r_.Remaining() / 35, &samples) || samples == 0) {
+        !r_.Bounded(r_.Remaining() / 35, &samples)) {
       return false;
     }
     s->deviceType = static_cast<int32_t>(type);

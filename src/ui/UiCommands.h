@@ -10,4 +10,6 @@ constexpr int kSearchNewDevice = 49157;
 constexpr int kRateUs = 49158;
 constexpr int kMore = 49159;
 constexpr int kOpenDiskImage = 49160;
+constexpr int kOpenScan = 49161;
+constexpr int kSaveScan = 49162;
 }  // namespace uicmd
