@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "app/WideText.h"
+#include "scan/ScanDecoder.h"
 #include "scan/ScanEncoder.h"
 #include "scan/ScanFileFormat.h"
 #include "scan/SessionText.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fs/FileNode.h"
+#include "scan/ScanDecoder.h"
 #include "scan/ScanEncoder.h"
 #include "scan/ScanFile.h"
 #include "scan/ScanFileFormat.h"

@@ -24,6 +24,7 @@
 #include "scan/ReadFileToMemory.h"
 #include "scan/RecoverCheckedTree.h"
 #include "scan/RecoveryJob.h"
+#include "scan/ScanDecoder.h"
 #include "scan/ScanEncoder.h"
 #include "scan/ScanFile.h"
 #include "scan/ScanFileFormat.h"
