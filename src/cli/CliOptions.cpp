@@ -13,7 +13,7 @@ const char kUsageText[] =
     "\n"
     "commands:\n"
     "  devices                      list the disks and devices that can be scanned, numbered\n"
-    "  scan SOURCE [--list] [--json FILE] [--save FILE.qms]\n"
+    "  scan SOURCE [--list] [--json FILE] [--save FILE.qms [--force]]\n"
     "                               scan SOURCE and summarise what was found; --list prints\n"
     "                               the tree of found files, --json writes it to FILE,\n"
     "                               --save keeps the whole scan in FILE.qms for later\n"
@@ -39,8 +39,8 @@ const char kUsageText[] =
     "  --until DATE       modified on or before DATE\n"
     "  --min-size N       at least N bytes (K, M, G suffixes allowed)\n"
     "  --max-size N       at most N bytes\n"
-    "  --force            save even when DIR lies on the scanned disk, or when the\n"
-    "                     source of a saved scan has changed since\n"
+    "  --force            save even when DIR (or the --save file) lies on the scanned\n"
+    "                     disk, or when the source of a saved scan has changed since\n"
     "\n"
     "Progress is shown on stderr when it is a terminal; Ctrl-C stops cleanly and\n"
     "keeps what was saved.\n"
@@ -130,7 +130,7 @@ bool ParseCommandLine(int argc, char** argv, CliOptions* out, std::string* error
       if (!value(i, "--source", &out->sourceOverride)) return false;
     } else if (a == "--to" && command == "recover") {
       if (!value(i, "--to", &out->target)) return false;
-    } else if (a == "--force" && command == "recover") {
+    } else if (a == "--force" && command != "devices") {
       out->force = true;
     } else if (a == "--name" && command == "recover") {
       if (!value(i, "--name", &out->nameMask)) return false;

@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 
 #include "app/WideText.h"
 #include "cli/Commands.h"
@@ -7,6 +8,7 @@
 #include "cli/SavedSession.h"
 #include "cli/ScanSource.h"
 #include "cli/TreeReport.h"
+#include "storage/TargetDisk.h"
 #include "fs/FileTime.h"
 #include "scan/ScanFile.h"
 
@@ -27,6 +29,25 @@ bool SaveScan(const CliOptions& options, const ScannedSource& scanned) {
   return true;
 }
 
+// A scan file written onto the disk being scanned could overwrite lost
+// files; asked before the scan, so that a long scan is not wasted.
+bool SaveTargetAllowed(const CliOptions& options, const ScannedSource& source, std::string* error) {
+  std::error_code ec;
+  std::filesystem::path folder = std::filesystem::absolute(options.savePath, ec).parent_path();
+  while (!ec && !std::filesystem::exists(folder, ec) && folder.has_relative_path()) folder = folder.parent_path();
+  if (options.force || !TargetIsOnSource(folder.string(), source.path)) return true;
+  *error = "the scan file " + options.savePath + " is on the disk being scanned (" + source.path +
+           "); saving there could overwrite lost files (use --force to save there anyway)";
+  return false;
+}
+
+int ScanNew(const CliOptions& options, ProgressLine& line, ScannedSource* scanned, std::string* error) {
+  ScanInputs inputs;
+  if (int code = OpenSource(options.source, scanned, &inputs, error); code != EXIT_DONE) return code;
+  if (!options.savePath.empty() && !SaveTargetAllowed(options, *scanned, error)) return EXIT_DEVICE_OR_TARGET;
+  return ScanOpened(inputs, line, scanned, error);
+}
+
 }  // namespace
 
 int RunScan(const CliOptions& options) {
@@ -35,8 +56,7 @@ int RunScan(const CliOptions& options) {
   std::string error;
   qm::ScanFacts saved;
   const bool session = !options.sessionPath.empty();
-  int code = session ? OpenSession(options, false, &scanned, &saved, &error)
-                     : ScanSource(options.source, line, &scanned, &error);
+  int code = session ? OpenSession(options, false, &scanned, &saved, &error) : ScanNew(options, line, &scanned, &error);
   if (code == EXIT_CANCELLED) {
     std::fprintf(stderr, "quillmark-recover: scan cancelled\n");
     return code;

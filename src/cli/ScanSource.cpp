@@ -100,6 +100,10 @@ int OpenSource(const std::string& source, ScannedSource* out, ScanInputs* inputs
 int ScanSource(const std::string& source, ProgressLine& line, ScannedSource* out, std::string* error) {
   ScanInputs inputs;
   if (int code = OpenSource(source, out, &inputs, error); code != EXIT_DONE) return code;
+  return ScanOpened(inputs, line, out, error);
+}
+
+int ScanOpened(const ScanInputs& inputs, ProgressLine& line, ScannedSource* out, std::string* error) {
 
   CliScanCallback scan(line);
   CliBuildCallback build(line);

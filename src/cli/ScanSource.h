@@ -42,7 +42,9 @@ struct ScanInputs {
 // says why.
 int OpenSource(const std::string& source, ScannedSource* out, ScanInputs* inputs, std::string* error);
 
-// Opens source and scans it with progress on line.
+// Scans a source OpenSource opened, with progress on line.
+int ScanOpened(const ScanInputs& inputs, ProgressLine& line, ScannedSource* out, std::string* error);
+// OpenSource and ScanOpened.
 int ScanSource(const std::string& source, ProgressLine& line, ScannedSource* out, std::string* error);
 
 // The partitions of a whole disk as its table gives them.

@@ -524,6 +524,8 @@ void CDRFileBrowserPage::SaveScan() {
 }
 
 bool CDRFileBrowserPage::SaveScanTo(const QString& path) {
+  // A file written onto the card being recovered could overwrite lost files.
+  if (!MaySaveScanAt(Frame(), root_, device_, path)) return false;
   facts_.savedAt = FileTimeFromUnix(QDateTime::currentSecsSinceEpoch());
   std::wstring error;
   QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -107,7 +107,8 @@ public:
   const qm::ScanFacts& ScanFacts() const { return facts_; }
   // "Save scan...": asks for a file, then SaveScanTo.
   void SaveScan();
-  // Saves the tree with its ticks and the scan's facts; says so either way.
+  // Saves the tree with its ticks and the scan's facts (asking first when
+  // path lies on the disk being recovered); says so either way.
   bool SaveScanTo(const QString& path);
 
 protected:

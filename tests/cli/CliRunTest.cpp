@@ -419,3 +419,26 @@ TEST(CliRun, SavedScanOfAPartitionFindsItOnItsDisk) {
       << reopened.out;
   EXPECT_EQ(RecoveredByPath(work.path() / "reopened"), RecoveredByPath(work.path() / "fresh"));
 }
+
+// A scan file is not written onto the disk being scanned unless forced.
+TEST(CliRun, SavedScanIsNotWrittenOntoTheScannedDisk) {
+  if (geteuid() != 0) GTEST_SKIP() << "loop devices need root";
+  qmtest::TempDir work;
+  const std::string ext4 = (work.path() / "ext4.img").string();
+  if (qmtest::RunCommand("truncate -s 16M '" + ext4 + "' && mkfs.ext4 -q -F '" + ext4 + "' 2>/dev/null") != 0) {
+    GTEST_SKIP() << "mkfs.ext4 is missing";
+  }
+  LoopDevice loop(ext4, false);
+  const fs::path mnt = work.path() / "mnt";
+  fs::create_directory(mnt);
+  if (loop.Node().empty() || !loop.Mount(mnt.string())) GTEST_SKIP() << "cannot mount an ext4 loop device here";
+  const std::string onSource = (mnt / "scan.qms").string();
+  Outcome refused = Recover("scan " + loop.Node() + " --save '" + onSource + "'");
+  EXPECT_EQ(refused.code, 3) << refused.out << refused.err;
+  EXPECT_NE(refused.err.find("is on the disk being scanned"), std::string::npos) << refused.err;
+  EXPECT_EQ(refused.out.find("Scanned"), std::string::npos) << "refused before the scan";
+  EXPECT_FALSE(fs::exists(onSource));
+  Outcome forced = Recover("scan " + loop.Node() + " --save '" + onSource + "' --force");
+  EXPECT_NE(forced.code, 3) << forced.out << forced.err;
+  EXPECT_TRUE(fs::exists(onSource));
+}
