@@ -6,9 +6,7 @@
 #include <QMessageBox>
 #include <QPainter>
 
-#include "app/WideText.h"
 #include "fs/FileNode.h"
-#include "fs/FileTime.h"
 #include "scan/ScanFile.h"
 #include "scan/SessionText.h"
 #include "ui/CardFileBrowserPage.h"
@@ -283,10 +281,10 @@ bool CCardPartiPage::OpenScanFile(const QString& path) {
   bool found = qm::FindSavedSource(facts.source, AllLists(), &device, &chosen);
   // A source the lists do not show (an image, a node opened by path) is
   // added as the disk images opened by hand are.
-  auto listed = [&](const std::string& path) {
+  auto listed = [&](const std::string& node) {
     for (const DeviceLists* l : AllLists()) {
       for (const auto& disk : l->disks) {
-        if (disk->GetPath() == path) return true;
+        if (disk->GetPath() == node) return true;
       }
     }
     return false;

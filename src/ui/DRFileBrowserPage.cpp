@@ -59,6 +59,7 @@ constexpr int kTextScanFilter = 3502;
 constexpr int kTextScanSaved = 3503;
 constexpr int kTextNotConnected = 3504;
 constexpr int kTextCannotRead = 3507;
+constexpr int kTextScanFileName = 3508;
 constexpr int kImageThumbnails = 163;
 constexpr int kImageThumbnailsOn = 194;
 constexpr int kImageSelectAll = 169;
@@ -518,7 +519,8 @@ void CDRFileBrowserPage::SaveScan() {
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setNameFilter(UiText(kTextScanFilter));
   dialog.setDefaultSuffix(QStringLiteral("qms"));
-  dialog.selectFile(QDateTime::currentDateTime().toString(QStringLiteral("'scan' yyyy-MM-dd HH-mm'.qms'")));
+  const QString when = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm"));
+  dialog.selectFile(QString::fromStdWString(qm::SessionText(kTextScanFileName, {when.toStdWString()})));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   SaveScanTo(dialog.selectedFiles().first());
 }
