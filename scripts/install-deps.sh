@@ -14,13 +14,13 @@ packages=(
   # fixture images: file systems and partition tables
   dosfstools mtools ntfs-3g exfatprogs exfat-fuse fuse3 fdisk gdisk attr util-linux
   # fixture media and archives
-  imagemagick ffmpeg libimage-exiftool-perl zip unzip p7zip-full tar gzip gcab
+  imagemagick ffmpeg libimage-exiftool-perl zip unzip p7zip-full tar gzip gcab libheif-examples
   # peers used by comparison tests and benchmarks
   sleuthkit testdisk foremost
   # desktop integration and error report hand-off
   xdg-utils policykit-1
   # misc tools used by scripts
-  python3 coreutils file
+  python3 python3-fusepy coreutils file
 )
 
 missing=()

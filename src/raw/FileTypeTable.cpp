@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr int32_t kFirstExtraCode = 85;
-
 struct Row {
   int32_t code;
   const wchar_t* extension;
@@ -42,7 +40,9 @@ const std::vector<GroupRows>& Rows() {
         {79, L"EBML", 0, L"ebml file(.ebml)"},
         {80, L"MLV", 0, L"Magic Lantern Video(.mlv)"},
         {81, L"AMR", 0, L"Adaptive Multi-Rate(.amr)"},
-        {84, L"FLP", 0, L"Fruity Loop file(.flp)"}}},
+        {84, L"FLP", 0, L"Fruity Loop file(.flp)"},
+        {103, L"TS", 3214, nullptr},
+        {104, L"MTS", 3215, nullptr}}},
       {173,
        {{34, L"MAX", 121, nullptr},
         {4, L"AI", 123, nullptr},
@@ -65,7 +65,16 @@ const std::vector<GroupRows>& Rows() {
         {72, L"SR2", 0, L"Sony raw image(.sr2)"},
         {70, L"DNG", 0, L"Cannon raw image(.dng)"},
         {59, L"TIF", 143, nullptr},
-        {83, L"DPX", 0, L"Cineon image file(.dpx)"}}},
+        {83, L"DPX", 0, L"Cineon image file(.dpx)"},
+        {89, L"HEIC", 3200, nullptr},
+        {90, L"HEIF", 3201, nullptr},
+        {91, L"AVIF", 3202, nullptr},
+        {92, L"CR3", 3203, nullptr},
+        {93, L"NEF", 3204, nullptr},
+        {94, L"PEF", 3205, nullptr},
+        {95, L"ORF", 3206, nullptr},
+        {96, L"RW2", 3207, nullptr},
+        {97, L"RAF", 3208, nullptr}}},
       {174,
        {{20, L"DOC", 144, nullptr},
         {11, L"CHM", 161, nullptr},
@@ -78,14 +87,21 @@ const std::vector<GroupRows>& Rows() {
         {55, L"RTF", 153, nullptr},
         {61, L"VSD", 155, nullptr},
         {66, L"XLS", 158, nullptr},
-        {82, L"DJV", 0, L"DjVu file(.djv)"}}},
+        {82, L"DJV", 0, L"DjVu file(.djv)"},
+        {88, L"DOCX", 0, L"Microsoft Word Document(.docx)"},
+        {87, L"XLSX", 0, L"Microsoft Excel XML Documents(.xlsx)"},
+        {98, L"PPTX", 3209, nullptr},
+        {99, L"ODT", 3210, nullptr},
+        {100, L"EPUB", 3211, nullptr}}},
       {175,
        {{9, L"CAB", 160, nullptr},
         {28, L"GZ", 163, nullptr},
         {53, L"RAR", 165, nullptr},
         {58, L"TAR", 166, nullptr},
         {67, L"ZIP", 167, nullptr},
-        {68, L"7Z", 0, L"7zip archive file(.7z)"}}},
+        {68, L"7Z", 0, L"7zip archive file(.7z)"},
+        {101, L"JAR", 3212, nullptr},
+        {102, L"APK", 3213, nullptr}}},
       {177, {{18, L"DBX", 168, nullptr}, {51, L"PST", 169, nullptr}}},
       {178, {{2, L"ADP", 170, nullptr}, {36, L"MDB", 171, nullptr}}},
   };
@@ -112,22 +128,17 @@ CFileTypeTable::CFileTypeTable() {
     for (const Row& r : g.rows) group.types.push_back(MakeInfo(r));
     groups_.push_back(std::move(group));
   }
-  extra_ = {{87, L"Microsoft Excel XML Documents(.xlsx)", L"XLSX"},
-            {88, L"Microsoft Word Document(.docx)", L"DOCX"},
-            {86, L"(.wmv)", L"WMV"}};
+  extra_ = {{86, L"(.wmv)", L"WMV"}};
 }
 
 const FileTypeInfo* CFileTypeTable::FindByCode(int32_t code) const {
-  if (code >= kFirstExtraCode) {
-    for (const FileTypeInfo& t : extra_) {
-      if (t.code == code) return &t;
-    }
-    return nullptr;
-  }
   for (const FileTypeGroup& g : groups_) {
     for (const FileTypeInfo& t : g.types) {
       if (t.code == code) return &t;
     }
+  }
+  for (const FileTypeInfo& t : extra_) {
+    if (t.code == code) return &t;
   }
   return nullptr;
 }

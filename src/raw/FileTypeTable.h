@@ -26,11 +26,10 @@ public:
   // Multimedia, Graphics, Documents, Archives, Email, Databases and
   // Financials: the types that are carved.
   const std::vector<FileTypeGroup>& Groups() const { return groups_; }
-  // Types from code 85 on, known to the browser but never carved.
+  // Types known to the browser but never carved (codes from 85 on).
   const std::vector<FileTypeInfo>& ExtraTypes() const { return extra_; }
 
-  // Codes below 85 are looked up in the six groups, codes from 85 on in the
-  // extra list; null when unknown.
+  // Looked up in the six groups, then in the extra list; null when unknown.
   const FileTypeInfo* FindByCode(int32_t code) const;
   // Case-insensitive, in the six groups; 0 when the extension is unknown.
   int32_t CodeFromExtension(std::wstring_view extension) const;

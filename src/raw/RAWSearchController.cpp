@@ -34,7 +34,7 @@ void CRAWSearchController::BeginSearch() {
 
 void CRAWSearchController::BeginSearchWith(AnalyserList analysers) {
   signatures_.clear();
-  offsetSignatures_.clear();
+  offsetGroups_.clear();
   keyBits_.fill(0);
   analysers_ = std::move(analysers);
 
@@ -45,12 +45,21 @@ void CRAWSearchController::BeginSearchWith(AnalyserList analysers) {
     if (e.offset == 0) {
       signatures_.push_back(std::move(e));
     } else if (e.offset + e.bytes.size() <= kSectorSize) {
-      offsetSignatures_.push_back(std::move(e));
+      auto group = std::find_if(offsetGroups_.begin(), offsetGroups_.end(),
+                                [&](const OffsetGroup& g) { return g.offset == e.offset; });
+      if (group == offsetGroups_.end()) {
+        group = offsetGroups_.insert(offsetGroups_.end(), OffsetGroup{e.offset, {}, {}});
+      }
+      group->entries.push_back(std::move(e));
     }
   }
-  std::stable_sort(signatures_.begin(), signatures_.end(),
-                   [](const SignatureEntry& a, const SignatureEntry& b) { return a.Key() < b.Key(); });
+  auto byKey = [](const SignatureEntry& a, const SignatureEntry& b) { return a.Key() < b.Key(); };
+  std::stable_sort(signatures_.begin(), signatures_.end(), byKey);
   for (const SignatureEntry& e : signatures_) keyBits_[e.Key() >> 6] |= 1ull << (e.Key() & 63);
+  for (OffsetGroup& g : offsetGroups_) {
+    std::stable_sort(g.entries.begin(), g.entries.end(), byKey);
+    for (const SignatureEntry& e : g.entries) g.keyBits[e.Key() >> 6] |= 1ull << (e.Key() & 63);
+  }
 }
 
 int CRAWSearchController::SearchBlock(uint64_t firstSector, uint64_t sectorCount, ScanStatistics* statistics) {
@@ -90,31 +99,38 @@ void CRAWSearchController::SearchSectors(const uint8_t* data, uint64_t firstSect
     if (head == 0) continue;
     uint16_t key = SectorKey(sector);
     bool keyed = (keyBits_[key >> 6] >> (key & 63)) & 1;
-    if (!keyed && offsetSignatures_.empty()) continue;
+    if (!keyed && offsetGroups_.empty()) continue;
 
     if (!spare_) spare_ = std::make_unique<CRawFileInfo>();
     IRawFileAnalyser* hit = nullptr;
+    // The start sector is known to the header test: an analyser can tell a
+    // header inside a file it sized before from a new file.
     auto check = [&](IRawFileAnalyser* analyser) {
       *spare_ = CRawFileInfo{};
+      spare_->startSector = firstSector + i;
       if (analyser->CheckHeader(sector, spare_.get(), this) == 0) return false;
       hit = analyser;
       return true;
     };
+    auto byKey = [](const SignatureEntry& e, uint16_t k) { return e.Key() < k; };
     if (keyed) {
-      auto it = std::lower_bound(signatures_.begin(), signatures_.end(), key,
-                                 [](const SignatureEntry& e, uint16_t k) { return e.Key() < k; });
+      auto it = std::lower_bound(signatures_.begin(), signatures_.end(), key, byKey);
       for (; it != signatures_.end() && it->Key() == key; ++it) {
         if (check(it->analyser)) break;
       }
     }
-    if (!hit) {
-      for (const SignatureEntry& e : offsetSignatures_) {
-        if (std::memcmp(sector + e.offset, e.bytes.data(), e.bytes.size()) == 0 && check(e.analyser)) break;
+    for (const OffsetGroup& g : offsetGroups_) {
+      if (hit) break;
+      const uint8_t* at = sector + g.offset;
+      uint16_t k = SectorKey(at);
+      if (!((g.keyBits[k >> 6] >> (k & 63)) & 1)) continue;
+      auto it = std::lower_bound(g.entries.begin(), g.entries.end(), k, byKey);
+      for (; it != g.entries.end() && it->Key() == k; ++it) {
+        if (std::memcmp(at, it->bytes.data(), it->bytes.size()) == 0 && check(it->analyser)) break;
       }
     }
     if (!hit) continue;
 
-    spare_->startSector = firstSector + i;
     spare_->analyser = hit;
     spare_->analyserType = hit->GetType();
     Record(std::move(spare_), statistics);

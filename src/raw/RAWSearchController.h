@@ -55,9 +55,15 @@ private:
   // second engine must not pull them from under the first.
   AnalyserList analysers_;
   std::vector<SignatureEntry> signatures_;
-  // Signatures that stand further into the sector (tar's "ustar" at 257)
-  // are matched there.
-  std::vector<SignatureEntry> offsetSignatures_;
+  // Signatures that stand further into the sector (tar's "ustar" at 257,
+  // the first sync byte of a 192-byte transport packet at 4) are matched
+  // there, keyed like the others by the two bytes at their offset.
+  struct OffsetGroup {
+    uint32_t offset = 0;
+    std::array<uint64_t, 1024> keyBits{};
+    std::vector<SignatureEntry> entries;  // sorted by Key()
+  };
+  std::vector<OffsetGroup> offsetGroups_;
   // One bit per 16-bit key present in signatures_: most sectors are
   // rejected without a search.
   std::array<uint64_t, 1024> keyBits_{};

@@ -77,7 +77,7 @@ constexpr struct {
 constexpr struct {
   int32_t code;
   int groupId;
-} kExtraTypes[] = {{87, 174}, {88, 174}, {86, 176}};
+} kExtraTypes[] = {{86, 176}};
 
 std::vector<CFileNode*> ChildrenOf(CFileNode* node) {
   std::vector<CFileNode*> children;

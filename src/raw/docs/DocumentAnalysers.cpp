@@ -1,5 +1,7 @@
 #include "raw/AnalyserFamilies.h"
 
+#include <algorithm>
+
 #include "raw/docs/File7zAnalyser.h"
 #include "raw/docs/FileAnalyser_djv.h"
 #include "raw/docs/FileCABAnalyser.h"
@@ -32,7 +34,10 @@ void CreateDocumentAnalysers(int32_t code, AnalyserList& out) {
       out.push_back(std::make_unique<FileOLEAnalyser>());
       break;
     case 20:
-      out.push_back(std::make_unique<FileOLEAnalyser>());
+      // Word files are compound files, and early ones have an analyser of
+      // their own, whichever compound-file type came first.
+      if (std::none_of(out.begin(), out.end(), [](const auto& a) { return a->GetType() == 43; }))
+        out.push_back(std::make_unique<FileOLEAnalyser>());
       out.push_back(std::make_unique<FileLowDocAnalyser>());
       break;
     case 44: out.push_back(std::make_unique<FileONEAnalyser>()); break;
@@ -54,7 +59,9 @@ void CreateDocumentAnalysers(int32_t code, AnalyserList& out) {
     case 53: out.push_back(std::make_unique<FileRARAnalyser>()); break;
     case 55: out.push_back(std::make_unique<FileRTFAnalyser>()); break;
     case 58: out.push_back(std::make_unique<FileTARAnalyser>()); break;
-    case 67: out.push_back(std::make_unique<FileZIPAnalyser>()); break;
+    case 67: case 87: case 88: case 98: case 99: case 100: case 101: case 102:
+      out.push_back(std::make_unique<FileZIPAnalyser>());
+      break;
     case 68: out.push_back(std::make_unique<File7zAnalyser>()); break;
     case 82: out.push_back(std::make_unique<FileAnalyser_djv>()); break;
     default: break;

@@ -1,5 +1,6 @@
-// gzip files: the end cannot be told without inflating, so the carve takes
-// the largest size allowed.
+// gzip files: the end is found by inflating each member up to its 8-byte
+// trailer (whose checksum and length must match); members that follow one
+// another make one file.
 #pragma once
 
 #include "raw/RawFileAnalyser.h"

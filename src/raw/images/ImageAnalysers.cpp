@@ -9,6 +9,7 @@
 #include "raw/images/FileJPGAnalyser.h"
 #include "raw/images/FilePNGAnalyser.h"
 #include "raw/images/FilePSDAnalyser.h"
+#include "raw/images/FileRAFAnalyser.h"
 #include "raw/images/FileTIFAnalyser.h"
 #include "raw/images/TiffFiles.h"
 
@@ -45,7 +46,14 @@ void CreateImageAnalysers(int32_t code, AnalyserList& out) {
     case 70:
     case 71:
     case 72:
+    case 93:
+    case 94:
+    case 95:
+    case 96:
       out.push_back(std::make_unique<TiffFiles>(code));
+      break;
+    case 97:
+      out.push_back(std::make_unique<FileRAFAnalyser>());
       break;
     case 83:
       out.push_back(std::make_unique<FileAnalyser_dpx>());

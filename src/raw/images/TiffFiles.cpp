@@ -1,94 +1,117 @@
 #include "raw/images/TiffFiles.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 #include "raw/ByteWindowReader.h"
+#include "raw/CarveLimit.h"
 #include "raw/images/FileTIFAnalyser.h"
 #include "raw/images/TiffStructure.h"
 #include "storage/IStorageDev.h"
 
 namespace {
 
+constexpr int32_t kTIF = 59;
 constexpr int32_t kCR2 = 69;
 constexpr int32_t kDNG = 70;
 constexpr int32_t kARW = 71;
 constexpr int32_t kSR2 = 72;
-constexpr int32_t kTIF = 59;
-constexpr size_t kMakerBytes = 2048;
-constexpr size_t kTreeBytes = 8192;
-constexpr uint32_t kMaxTable = 2048;
+constexpr int32_t kNEF = 93;
+constexpr int32_t kPEF = 94;
+constexpr int32_t kORF = 95;
+constexpr int32_t kRW2 = 96;
 
-const uint8_t kLittleEndian[] = {'I', 'I', '*', 0};
+constexpr uint64_t kMakerBytes = 2048;
+constexpr uint32_t kMaxTable = 65536;
 
 bool StartsWith(const std::string& text, std::string_view prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
 
-uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t{p[3]} << 24); }
+// The type the header's own mark gives, or 0. Canon puts "CR" 2 between
+// the header and its first IFD, at 16.
+int32_t TypeByHeader(const uint8_t* h) {
+  if (h[2] == 'R' || h[2] == 'O') return kORF;
+  if (h[2] == 'U') return kRW2;
+  if (h[0] == 'I' && h[4] == 16 && h[5] == 0 && h[6] == 0 && h[7] == 0 && h[8] == 'C' && h[9] == 'R' && h[10] == 2)
+    return kCR2;
+  return 0;
+}
+
+int32_t TypeByMaker(const std::string& maker, TiffStructure& tiff) {
+  if (StartsWith(maker, "NIKON")) return kNEF;
+  if (StartsWith(maker, "PENTAX") || StartsWith(maker, "ASAHI") || StartsWith(maker, "RICOH IMAGING")) return kPEF;
+  if (StartsWith(maker, "Canon")) return kCR2;
+  if (StartsWith(maker, "OLYMPUS") || StartsWith(maker, "OM Digital")) return kORF;
+  if (StartsWith(maker, "SONY")) {
+    TiffEntry model;
+    std::string name;
+    bool r1 = tiff.FindTag(TIFF_MODEL, &model) && tiff.Text(model, &name) && StartsWith(name, "DSC-R1");
+    return r1 ? kSR2 : kARW;
+  }
+  return 0;
+}
+
+// The type of a TIFF-based file from its header, its tags and its first
+// bytes (head); kTIF when nothing marks it as a camera's raw file.
+int32_t TypeOf(const uint8_t* header, TiffStructure& tiff, ByteSpan head) {
+  if (int32_t type = TypeByHeader(header)) return type;
+  TiffEntry entry;
+  if (tiff.FindTag(TIFF_DNG_VERSION, &entry)) return kDNG;
+  std::string maker;
+  if (tiff.FindTag(TIFF_MAKE, &entry) && tiff.Text(entry, &maker) && !maker.empty()) {
+    int32_t type = TypeByMaker(maker, tiff);
+    return type ? type : kTIF;
+  }
+  // Some Sony files keep the maker's name only in their maker notes.
+  std::string_view all(reinterpret_cast<const char*>(head.data()), head.size());
+  return all.find("SONY") != std::string_view::npos ? kARW : kTIF;
+}
 
 }  // namespace
 
 void TiffFiles::RegisterSignatures(std::vector<SignatureEntry>& list) {
-  if (GetType() == kCR2) {
-    Register(list, {'I', 'I', '*', 0, 0x10});
-  } else {
-    Register(list, {'I', 'I', '*', 0});
-  }
+  Register(list, {'I', 'I', '*', 0});
+  Register(list, {'M', 'M', 0, '*'});
+  Register(list, {'I', 'I', 'R', 'O'});
+  Register(list, {'I', 'I', 'R', 'S'});
+  Register(list, {'M', 'M', 'O', 'R'});
+  Register(list, {'I', 'I', 'U', 0});
 }
 
 int TiffFiles::CheckHeader(const uint8_t* s, CRawFileInfo* record, CRAWSearchController*) {
-  if (std::memcmp(s, kLittleEndian, sizeof(kLittleEndian)) != 0) return 0;
-  if (GetType() == kCR2) {
-    if (s[4] != 0x10) return 0;
-    // Without "CR" 2 the type stays unset and the file is not shown.
-    if (s[8] == 'C' && s[9] == 'R' && s[10] == 2 && Le32(s + 4) >= 8) record->fileType = kCR2;
-    return 1;
-  }
-  if (Le32(s + 4) < 8) return 0;
-  TiffStructure tiff(ByteSpan(s, kSectorSize), false);
-  TiffEntry make;
-  if (tiff.FindTag(TIFF_MAKE, &make)) record->fileType = GetType();
+  bool bigEndian;
+  if (!TiffVariantHeader(s, &bigEndian)) return 0;
+  TiffStructure tiff(ByteSpan(s, kSectorSize), bigEndian);
+  uint32_t first;
+  if (!tiff.FirstIfd(&first) || first < 8) return 0;
+  // What the first sector shows of a camera's marks; a file that shows
+  // none is typed once it can be read beyond its first sector.
+  const int32_t type = TypeOf(s, tiff, ByteSpan(s, kSectorSize));
+  record->fileType = type == kTIF ? 0 : type;
   return 1;
 }
 
-int32_t TiffFiles::TypeByMaker(const uint8_t* head, size_t length) const {
-  TiffStructure tiff(ByteSpan(head, length), false);
-  TiffEntry make, model;
-  std::string maker, name;
-  if (tiff.FindTag(TIFF_MAKE, &make) && tiff.Text(make, &maker) && !maker.empty()) {
-    if (StartsWith(maker, "SONY")) {
-      bool r1 = tiff.FindTag(TIFF_MODEL, &model) && tiff.Text(model, &name) && StartsWith(name, "DSC-R1");
-      return r1 ? kSR2 : kARW;
-    }
-    if (StartsWith(maker, "Canon")) return kDNG;
-    return 0;
-  }
-  std::string_view all(reinterpret_cast<const char*>(head), length);
-  return all.find("SONY") != std::string_view::npos ? kARW : 0;
-}
-
 int TiffFiles::ComputeSize(CRawFileInfo* record, IStorageDev* device) {
-  ByteWindowReader r(device, record->startSector);
-  if (GetType() != kCR2) {
-    const uint8_t* head = r.ByteAt(0, kMakerBytes);
-    if (!head) return 0;
-    if (int32_t type = TypeByMaker(head, kMakerBytes)) record->fileType = type;
+  ByteWindowReader reader(device, record->startSector);
+  const uint8_t* header = reader.ByteAt(0, 16);
+  bool bigEndian;
+  if (!header || !TiffVariantHeader(header, &bigEndian)) return 0;
+  const uint64_t limit = CarveLimit(device, record->startSector);
+  TiffStructure tiff(&reader, bigEndian);
+  const uint64_t headLength = std::min(kMakerBytes, limit);
+  const uint8_t* head = reader.ByteAt(0, headLength);
+  const int32_t type = TypeOf(header, tiff, head ? ByteSpan(head, headLength) : ByteSpan());
+  uint64_t size = 0;
+  if (type == kTIF) {
+    if (!PlainTiffSize(reader, bigEndian, &size)) return 0;
+  } else {
+    uint32_t first;
+    if (!tiff.FirstIfd(&first)) return 0;
+    size = tiff.Extent(first, kMaxTable);
   }
-  if (!r.ByteAt(0, kTreeBytes)) return 0;
-  TiffStructure tiff(&r, false);
-  uint32_t first;
-  if (!tiff.FirstIfd(&first)) return 0;
-  uint64_t size = tiff.Extent(first, kMaxTable);
   if (size == 0) return 0;
-  record->size = size;
-  // A little-endian TIFF that names no camera maker is a plain TIFF; the
-  // raw analysers come first for such files, so they keep it visible.
-  if (GetType() != kCR2 && record->fileType == 0) {
-    uint64_t plain;
-    if (PlainTiffSize(r, false, &plain)) {
-      record->fileType = kTIF;
-      record->size = plain;
-    }
-  }
+  record->fileType = type;
+  record->size = std::min(size, limit);
   return 1;
 }

@@ -1,9 +1,14 @@
-// TIFF-based camera raw images, one analyser per type: Canon CR2 (69),
-// DNG (70), Sony ARW (71) and SR2 (72). The type follows the camera maker
-// recorded in the file; the size covers everything its IFD tree refers to.
+// TIFF-based camera raw images: Canon CR2, DNG, Sony ARW and SR2, Nikon
+// NEF, Pentax PEF, Olympus ORF and Panasonic RW2. The type follows the
+// file's own marks (DNGVersion tag, the CR2, ORF and RW2 headers) and
+// otherwise its camera maker; a TIFF that names no known maker is a plain
+// TIFF. The size covers everything the IFD tree refers to. One analyser
+// serves every one of these types, whichever of them is selected first.
 #pragma once
 
 #include "raw/RawFileAnalyser.h"
+
+class ByteWindowReader;
 
 class TiffFiles : public IRawFileAnalyser {
 public:
@@ -11,7 +16,4 @@ public:
   void RegisterSignatures(std::vector<SignatureEntry>& list) override;
   int CheckHeader(const uint8_t* sector, CRawFileInfo* record, CRAWSearchController* engine) override;
   int ComputeSize(CRawFileInfo* record, IStorageDev* device) override;
-
-private:
-  int32_t TypeByMaker(const uint8_t* head, size_t length) const;
 };

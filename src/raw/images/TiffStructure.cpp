@@ -34,6 +34,19 @@ bool TiffHeader(const uint8_t* b, bool* bigEndian) {
   return false;
 }
 
+bool TiffVariantHeader(const uint8_t* b, bool* bigEndian) {
+  if (TiffHeader(b, bigEndian)) return true;
+  if (b[0] == 'I' && b[1] == 'I' && ((b[2] == 'R' && (b[3] == 'O' || b[3] == 'S')) || (b[2] == 'U' && b[3] == 0))) {
+    *bigEndian = false;
+    return true;
+  }
+  if (b[0] == 'M' && b[1] == 'M' && b[2] == 'O' && b[3] == 'R') {
+    *bigEndian = true;
+    return true;
+  }
+  return false;
+}
+
 const uint8_t* TiffStructure::Bytes(uint64_t offset, size_t length) {
   if (reader_) return reader_->ByteAt(offset, length);
   if (offset > bytes_.size() || !bytes_.Has(static_cast<size_t>(offset), length)) return nullptr;
@@ -191,14 +204,18 @@ void TiffStructure::WalkChain(uint32_t offset, int depth, uint32_t maxTable, uin
     PairEnds(ifd, TIFF_STRIP_OFFSETS, TIFF_STRIP_BYTE_COUNTS, maxTable, end, nullptr);
     PairEnds(ifd, TIFF_TILE_OFFSETS, TIFF_TILE_BYTE_COUNTS, maxTable, end, nullptr);
     PairEnds(ifd, TIFF_JPEG_OFFSET, TIFF_JPEG_LENGTH, 1, end, nullptr);
+    PairEnds(ifd, TIFF_SR2_SUB_IFD_OFFSET, TIFF_SR2_SUB_IFD_LENGTH, 1, end, nullptr);
     for (const TiffEntry& e : ifd) {
       uint32_t child;
+      const bool pointer = (e.type == 4 || e.type == 13) && e.count == 1;
       if (e.tag == TIFF_SUB_IFDS) {
         uint32_t n = std::min(e.count, maxTable);
         for (uint32_t i = 0; i < n && valueBudget_ > 0 && Value(e, i, &child); ++i, --valueBudget_) {
           WalkChain(child, depth + 1, maxTable, end);
         }
-      } else if ((e.tag == TIFF_EXIF_IFD || e.tag == TIFF_KODAK_IFD) && Value(e, 0, &child)) {
+      } else if ((e.tag == TIFF_EXIF_IFD || e.tag == TIFF_KODAK_IFD || e.tag == TIFF_GPS_IFD ||
+                  e.tag == TIFF_INTEROP_IFD || (e.tag == TIFF_DNG_PRIVATE && pointer)) &&
+                 Value(e, 0, &child)) {
         WalkChain(child, depth + 1, maxTable, end);
       }
     }

@@ -27,8 +27,14 @@ enum TiffTag : uint16_t {
   TIFF_SUB_IFDS = 330,
   TIFF_JPEG_OFFSET = 513,
   TIFF_JPEG_LENGTH = 514,
+  TIFF_SR2_SUB_IFD_OFFSET = 0x7200,
+  TIFF_SR2_SUB_IFD_LENGTH = 0x7201,
   TIFF_KODAK_IFD = 33424,
   TIFF_EXIF_IFD = 34665,
+  TIFF_GPS_IFD = 34853,
+  TIFF_INTEROP_IFD = 40965,
+  TIFF_DNG_VERSION = 50706,
+  TIFF_DNG_PRIVATE = 50740,  // Sony: a pointer to the SR2Private IFD
 };
 
 class TiffStructure {
@@ -61,10 +67,10 @@ public:
   bool FindTag(uint16_t tag, TiffEntry* out);
 
   // The end of everything the IFD tree from firstIfd refers to: the IFDs,
-  // values stored outside their entries, strips, tiles and the JPEG
-  // preview; next-IFD chains of up to 16 IFDs, sub-IFDs, the Exif and
-  // Kodak IFDs, at most 5 levels deep; each table read for at most
-  // maxTable values.
+  // values stored outside their entries, strips, tiles, the JPEG preview
+  // and Sony's SR2 sub-IFD; next-IFD chains of up to 16 IFDs, sub-IFDs,
+  // the Exif, GPS, interoperability, Kodak and SR2Private IFDs, at most 5
+  // levels deep; each table read for at most maxTable values.
   uint64_t Extent(uint32_t firstIfd, uint32_t maxTable);
   // Sum of the strip byte counts of one IFD and the end of its last strip.
   bool StripSpan(const std::vector<TiffEntry>& ifd, uint32_t maxTable, uint64_t* sum, uint64_t* end);
@@ -86,3 +92,6 @@ private:
 
 // "II*\0" or "MM\0*" at the start: sets the byte order.
 bool TiffHeader(const uint8_t* bytes, bool* bigEndian);
+// A TIFF header or one of the camera variants with another magic number:
+// Olympus "IIRO", "IIRS", "MMOR" and Panasonic "IIU\0".
+bool TiffVariantHeader(const uint8_t* bytes, bool* bigEndian);

@@ -1,56 +1,71 @@
 #include "raw/media/FileMP3Analyser.h"
 
+#include <algorithm>
 #include <cstring>
 
-#include "fs/ScanOptions.h"
 #include "raw/ByteWindowReader.h"
+#include "raw/CarveLimit.h"
 
 namespace {
 
 constexpr int kMaxZeroPadding = 512;
+constexpr uint64_t kId3v1Size = 128;
 
 // MPEG audio frame header fields.
 uint32_t VersionBits(uint32_t h) { return (h >> 19) & 3; }  // 11 MPEG-1, 10 MPEG-2, 00 MPEG-2.5
 uint32_t LayerBits(uint32_t h) { return (h >> 17) & 3; }    // 11 layer I, 10 layer II, 01 layer III
 uint32_t BitrateIndex(uint32_t h) { return (h >> 12) & 15; }
 uint32_t SampleRateIndex(uint32_t h) { return (h >> 10) & 3; }
+uint32_t Padding(uint32_t h) { return (h >> 9) & 1; }
 
 bool IsValidFrameHeader(uint32_t h) {
-  return h >= 0xFFE00000u && VersionBits(h) != 1 && LayerBits(h) != 0 && BitrateIndex(h) != 0 &&
-         BitrateIndex(h) != 15 && SampleRateIndex(h) != 3;
+  return (h & 0xFFE00000u) == 0xFFE00000u && VersionBits(h) != 1 && LayerBits(h) != 0 && BitrateIndex(h) != 0 &&
+         BitrateIndex(h) != 15 && SampleRateIndex(h) != 3 && (h & 3) != 2;  // emphasis 10 is reserved
 }
 
-// kbit/s by index 1-14; columns: MPEG-1 layers I, II, III, then the other
-// versions' layers I, II, III.
-constexpr uint16_t kBitrates[14][6] = {
-    {32, 32, 32, 32, 32, 8},         {64, 48, 40, 64, 48, 16},        {96, 56, 48, 96, 56, 24},
-    {128, 64, 56, 128, 64, 32},      {160, 80, 64, 160, 80, 40},      {192, 96, 80, 192, 96, 80},
-    {224, 112, 96, 224, 112, 56},    {256, 128, 112, 256, 128, 64},   {288, 160, 128, 288, 160, 128},
-    {320, 192, 160, 320, 192, 160},  {352, 224, 192, 352, 224, 112},  {384, 256, 224, 384, 256, 128},
-    {416, 320, 256, 416, 320, 256},  {448, 384, 320, 448, 384, 320},
+// Frames of one stream share version, layer and sample rate.
+constexpr uint32_t kStreamMask = 0xFFFE0C00u;
+
+// kbit/s by index 1-14: MPEG-1 layers I, II, III; MPEG-2 and 2.5 layer I,
+// layers II and III.
+constexpr uint16_t kBitrates[5][14] = {
+    {32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
+    {32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
+    {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320},
+    {32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
+    {8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
 };
 
-// Hz by index 0-2; columns: MPEG-1, MPEG-2, MPEG-2.5.
-constexpr uint32_t kSampleRates[3][3] = {{44100, 22050, 11025}, {48000, 24000, 12000}, {32000, 16000, 8000}};
+// Hz by index 0-2 for MPEG-1, MPEG-2, MPEG-2.5.
+constexpr uint32_t kSampleRates[3][3] = {{44100, 48000, 32000}, {22050, 24000, 16000}, {11025, 12000, 8000}};
 
-// Frame length of a valid header. The length is the MPEG-1 layer III
-// formula for every version and layer, with a few headers fixed by value.
 uint32_t FrameLength(uint32_t h) {
-  if (h == 0xFFF37054u || h == 0xFFF37074u) return 182;
-  if (h == 0xFFF3A060u) return 313;
-  if (h == 0xFFF3A260u) return 314;
-  uint32_t layerColumn = 3 - LayerBits(h);  // 11 -> 0, 10 -> 1, 01 -> 2
-  uint32_t column = (VersionBits(h) == 3 ? 0 : 3) + layerColumn;
-  uint32_t bitrate = kBitrates[BitrateIndex(h) - 1][column];
-  uint32_t rateColumn = VersionBits(h) == 3 ? 0 : (VersionBits(h) == 2 ? 1 : 2);
-  uint32_t sampleRate = kSampleRates[SampleRateIndex(h)][rateColumn];
-  uint32_t length = bitrate * 144000 / sampleRate;
-  if ((h & 0x200) && bitrate != 40) ++length;
-  return length;
+  const bool mpeg1 = VersionBits(h) == 3;
+  const uint32_t layer = 4 - LayerBits(h);  // 1, 2 or 3
+  const uint32_t table = mpeg1 ? layer - 1 : (layer == 1 ? 3 : 4);
+  const uint32_t bitrate = kBitrates[table][BitrateIndex(h) - 1] * 1000u;
+  const uint32_t rate = kSampleRates[mpeg1 ? 0 : (VersionBits(h) == 2 ? 1 : 2)][SampleRateIndex(h)];
+  if (layer == 1) return (12 * bitrate / rate + Padding(h)) * 4;
+  // Layer III of MPEG-2 and 2.5 carries half the samples per frame.
+  const uint32_t factor = (layer == 3 && !mpeg1) ? 72 : 144;
+  return factor * bitrate / rate + Padding(h);
 }
 
 bool HeaderAt(ByteWindowReader& reader, uint64_t position, uint32_t* header) {
   return reader.Be32(position, header) && IsValidFrameHeader(*header);
+}
+
+// Size of the ID3 version 2 tag at the start, header and footer included;
+// 0 when there is none of version 2.2 to 2.4.
+uint64_t Id3v2Size(const uint8_t* tag) {
+  if (std::memcmp(tag, "ID3", 3) != 0 || tag[3] < 2 || tag[3] > 4 || tag[4] == 0xFF) return 0;
+  uint64_t size = 0;
+  for (int i = 6; i < 10; ++i) {
+    if (tag[i] & 0x80) return 0;
+    size = (size << 7) | tag[i];
+  }
+  const bool footer = tag[3] == 4 && (tag[5] & 0x10);
+  return size + 10 + (footer ? 10 : 0);
 }
 
 }  // namespace
@@ -58,7 +73,7 @@ bool HeaderAt(ByteWindowReader& reader, uint64_t position, uint32_t* header) {
 void FileMP3Analyser::RegisterSignatures(std::vector<SignatureEntry>& list) { Register(list, "ID3"); }
 
 int FileMP3Analyser::CheckHeader(const uint8_t* sector, CRawFileInfo* record, CRAWSearchController*) {
-  if (std::memcmp(sector, "ID3", 3) != 0) return 0;
+  if (Id3v2Size(sector) == 0) return 0;
   record->fileType = 40;
   return 1;
 }
@@ -66,13 +81,11 @@ int FileMP3Analyser::CheckHeader(const uint8_t* sector, CRawFileInfo* record, CR
 int FileMP3Analyser::ComputeSize(CRawFileInfo* record, IStorageDev* device) {
   ByteWindowReader reader(device, record->startSector);
   const uint8_t* tag = reader.ByteAt(0, 10);
-  if (!tag || tag[3] != 3 || tag[4] != 0) return 0;  // only ID3 version 2.3
-  uint64_t tagSize = 0;
-  for (int i = 6; i < 10; ++i) {
-    if (tag[i] & 0x80) return 0;
-    tagSize = (tagSize << 7) | tag[i];
-  }
-  uint64_t position = tagSize + 10;
+  if (!tag) return 0;
+  const uint64_t limit = CarveLimit(device, record->startSector);
+  uint64_t position = Id3v2Size(tag);
+  if (position == 0 || position >= limit) return 0;
+  // Some writers pad the tag beyond its stated size.
   for (int skipped = 0; skipped < kMaxZeroPadding; ++skipped) {
     uint8_t byte = 0;
     if (!reader.U8(position, &byte)) return 0;
@@ -80,28 +93,18 @@ int FileMP3Analyser::ComputeSize(CRawFileInfo* record, IStorageDev* device) {
     ++position;
   }
 
-  const uint64_t limit = GetScanOptions().maxRawFileSize;
-  uint32_t header = 0;
-  while (HeaderAt(reader, position, &header)) {
-    position += FrameLength(header);
-    if (position > limit) break;
-    if (!HeaderAt(reader, position, &header)) {
-      // One stray byte between frames is tolerated; it stays counted.
-      ++position;
-      if (!HeaderAt(reader, position, &header)) break;
-    }
-  }
+  uint32_t first = 0;
+  if (!HeaderAt(reader, position, &first)) return 0;
+  uint32_t header = first;
+  do {
+    uint64_t next = position + FrameLength(header);
+    if (next > limit) break;  // a frame cut off by the device's end
+    position = next;
+  } while (position < limit && HeaderAt(reader, position, &header) &&
+           (header & kStreamMask) == (first & kStreamMask));
 
-  // An ID3 version 1 tag (128 bytes) may follow the frames: where the walk
-  // stopped, or one byte to either side of it (the walk counts one byte
-  // past the last frame).
-  for (uint64_t at = position - 1; at <= position + 1; ++at) {
-    const uint8_t* p = reader.ByteAt(at, 3);
-    if (p && std::memcmp(p, "TAG", 3) == 0) {
-      position = at + 128;
-      break;
-    }
-  }
+  const uint8_t* v1 = reader.ByteAt(position, 3);
+  if (v1 && std::memcmp(v1, "TAG", 3) == 0 && position + kId3v1Size <= limit) position += kId3v1Size;
   record->size = position;
   return 1;
 }

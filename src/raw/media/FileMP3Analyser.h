@@ -1,5 +1,6 @@
-// MP3 files that begin with an ID3 version 2.3 tag: sized by walking the
-// MPEG audio frames after the tag.
+// MP3 files that begin with an ID3 version 2.2, 2.3 or 2.4 tag: sized by
+// walking the MPEG audio frames after the tag, then an ID3 version 1 tag
+// when one follows the last frame.
 #pragma once
 
 #include "raw/RawFileAnalyser.h"

@@ -1,23 +1,21 @@
-// MPEG-4 and 3GPP files: recognised by their "ftyp" brand, sized by walking
-// the top-level boxes that follow it.
+// ISO base media files: MP4, QuickTime, 3GP, HEIC, HEIF, AVIF and Canon
+// CR3, typed by the brands of their "ftyp" box (QuickTime movies without
+// one by a leading "moov" or "mdat"), sized by walking the top-level boxes.
+// One analyser serves every one of these types, whichever of them is
+// selected first. A box header inside a file found before is not a new
+// file.
 #pragma once
 
+#include "raw/CoveredSectors.h"
 #include "raw/RawFileAnalyser.h"
 
 class FileMP4Analyser : public IRawFileAnalyser {
 public:
-  FileMP4Analyser() : FileMP4Analyser(41) {}
+  explicit FileMP4Analyser(int32_t code = 41) : IRawFileAnalyser(code) {}
   void RegisterSignatures(std::vector<SignatureEntry>& list) override;
   int ComputeSize(CRawFileInfo* record, IStorageDev* device) override;
   int CheckHeader(const uint8_t* sector, CRawFileInfo* record, CRAWSearchController* engine) override;
 
-protected:
-  explicit FileMP4Analyser(int32_t code) : IRawFileAnalyser(code) {}
-};
-
-// Same recognition and walk; registered for the 3GP type so that either
-// selection finds both kinds, each typed by its brand.
-class File3GPAnalyser : public FileMP4Analyser {
-public:
-  File3GPAnalyser() : FileMP4Analyser(1) {}
+private:
+  CoveredSectors file_;
 };

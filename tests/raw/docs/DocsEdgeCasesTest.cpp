@@ -136,29 +136,52 @@ TEST(DocsEdgeCases, TextEnds) {
   }, {});
 }
 
-TEST(DocsEdgeCases, Archives) {
-  auto tarHeader = [](const std::string& name, char type, uint32_t size) {
-    std::vector<uint8_t> b(512, 0);
-    PutText(b, 0, name);
+// A tar member header with its checksum; size 0xFFFFFFFFFFFF... means a
+// base-256 size field.
+std::vector<uint8_t> TarHeader(const std::string& name, char type, uint64_t size, bool base256 = false) {
+  std::vector<uint8_t> b(512, 0);
+  PutText(b, 0, name);
+  if (base256) {
+    b[124] = 0x80;
+    for (int i = 0; i < 8; ++i) b[135 - i] = static_cast<uint8_t>(size >> (8 * i));
+  } else {
     char octal[12];
-    std::snprintf(octal, sizeof octal, "%011o", size);
+    std::snprintf(octal, sizeof octal, "%011llo", static_cast<unsigned long long>(size));
     PutText(b, 124, octal);
-    b[156] = static_cast<uint8_t>(type);
-    PutText(b, 257, "ustar");
-    return b;
-  };
-  std::vector<uint8_t> member = tarHeader("a.txt", '0', 700);
+  }
+  b[156] = static_cast<uint8_t>(type);
+  PutText(b, 257, "ustar");
+  PutText(b, 148, "        ");
+  unsigned sum = 0;
+  for (uint8_t c : b) sum += c;
+  char check[8];
+  std::snprintf(check, sizeof check, "%06o", sum);
+  PutText(b, 148, check);
+  b[154] = 0;
+  return b;
+}
+
+TEST(DocsEdgeCases, Archives) {
+  std::vector<uint8_t> member = TarHeader("a.txt", '0', 700);
   member.resize(512 + 1024, 'a');
-  std::vector<uint8_t> loose = member;
-  PutText(loose, 257, "xxxxx");
+  std::vector<uint8_t> badSum = member;
+  badSum[0] = 'b';
+  std::vector<uint8_t> zeros(1024, 0);
+  std::vector<uint8_t> huge = TarHeader("big.bin", '0', 0x7FFFFFFFFull, true);
+  std::vector<uint8_t> link = TarHeader("a-link", '2', 4096);  // a size, but no data blocks
   RunTable(58, {
-      {"folder first", Join({tarHeader("dir/", '5', 0), member}), true, 58, 512},
-      {"file then end block", Join({member, std::vector<uint8_t>(1024, 0)}), true, 58, 1536 + 512},
+      {"folder first, no end marker", Join({TarHeader("dir/", '5', 0), member}), true, 58, 2048},
+      {"file then end marker", Join({member, zeros}), true, 58, 1536 + 1024},
       {"file then text", Join({member, Bytes("Dear John")}), true, 58, 1536},
-      // A block starting with a byte above 0x7F counts as a header; its
-      // size field holds no digits, so the walk takes that one block.
-      {"file then binary data", member, true, 58, 2048},
+      {"file then binary data", member, true, 58, 1536},
+      {"member with a bad checksum ends the archive", Join({member, badSum, zeros}), true, 58, 1536},
+      {"link carries no data", Join({link, member, zeros}), true, 58, 512 + 1536 + 1024},
+      {"base-256 size beyond the device", huge, true, 58, 2560},
+      {"first header with a bad checksum", badSum, false, 0, 0},
   });
+  // The zeros that fill the archive's last 10 KiB record belong to it.
+  std::vector<uint8_t> padded = Join({member, std::vector<uint8_t>(10240 - 1536, 0)});
+  RunTable(58, {{"record filled with zeros", padded, true, 58, 10240}}, std::vector<uint8_t>(4096, 0x55));
 
   std::vector<uint8_t> sevenZip = {0x37, 0x7A, 0xBC, 0xAF, 0x27, 0x1C, 0, 4};
   PutLe64(sevenZip, 12, 1000);
@@ -209,7 +232,7 @@ TEST(DocsEdgeCases, Archives) {
   end.resize(29, 'c');
   RunTable(67, {
       {"local header then end record with comment", Join({zip(8), end}), true, 67, 45 + 29},
-      {"unknown method", zip(99), true, 67, 0},
+      {"unknown method", zip(200), true, 67, 0},
   });
 }
 

@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"tiff big-endian", 59, Bytes().Be(0, 0x4D4D002A, 4), true, 59, 0},
         HeaderCase{"cr2", 69, Bytes().At(0, "II*").Le(4, 16, 4).At(8, "CR\x02"), true, 69, 0},
         HeaderCase{"ifd at 16, no CR", 69, Bytes().At(0, "II*").Le(4, 16, 4), true, 0, 0},
-        HeaderCase{"ifd at 8 is not cr2", 69, Bytes().At(0, "II*").Le(4, 8, 4).At(8, "CR\x02"), false},
+        HeaderCase{"ifd at 8 is not cr2", 69, Bytes().At(0, "II*").Le(4, 8, 4).At(8, "CR\x02"), true, 0, 0},
         HeaderCase{"raw with make", 71, Tiff({{271, 2, 4, 0x594E4F53}}), true, 71, 0},
         HeaderCase{"raw without make", 70, Tiff({{256, 3, 1, 100}}), true, 0, 0},
         HeaderCase{"raw ifd below 8", 72, Bytes().At(0, "II*").Le(4, 4, 4), false},
@@ -153,9 +153,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MakerCase{"sony r1", 71, Tiff({{271, 2, 5, 200}, {272, 2, 8, 220}}).At(200, "SONY").At(220, "DSC-R1a"), 72},
         MakerCase{"sony", 72, Tiff({{271, 2, 5, 200}, {272, 2, 8, 220}}).At(200, "SONY").At(220, "DSLR-A1"), 71},
-        MakerCase{"canon", 71, Tiff({{271, 2, 6, 200}}).At(200, "Canon"), 70},
+        MakerCase{"canon", 71, Tiff({{271, 2, 6, 200}}).At(200, "Canon"), 69},
         MakerCase{"sony only in the bytes", 70, Tiff({{256, 3, 1, 1}}).At(1500, "SONY"), 71},
-        MakerCase{"other maker keeps the analyser's type", 72, Tiff({{271, 2, 6, 200}}).At(200, "NIKON"), 72},
+        MakerCase{"nikon", 72, Tiff({{271, 2, 6, 200}}).At(200, "NIKON"), 93},
+        MakerCase{"pentax", 69, Tiff({{271, 2, 7, 200}}).At(200, "PENTAX"), 94},
+        MakerCase{"other maker is a plain tiff", 72,
+                  Tiff({{271, 2, 6, 200}, {273, 4, 1, 1000}, {279, 4, 1, 3000}}).At(200, "EPSON"), 59},
+        MakerCase{"dng version beats the maker", 71,
+                  Tiff({{271, 2, 5, 200}, {50706, 1, 4, 0x00000401}}).At(200, "SONY"), 70},
+        MakerCase{"olympus header", 70, Tiff({{256, 3, 1, 1}}).At(0, "IIRO"), 95},
+        MakerCase{"panasonic header", 70, Tiff({{256, 3, 1, 1}}, "IIU"), 96},
         MakerCase{"cr2", 69, Tiff({{273, 4, 1, 1000}, {279, 4, 1, 3000}}, "II*").Le(4, 16, 4).At(8, "CR\x02"), 69}),
     [](const ::testing::TestParamInfo<MakerCase>& info) { return std::to_string(info.index); });
 

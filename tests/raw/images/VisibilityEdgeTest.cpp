@@ -26,7 +26,7 @@ const Edge kEdges[] = {
     {"big.png", "a PNG of more than 20 MiB is not sized", true, 46, false},
     {"v4.bmp", "a bitmap with a 108-byte information header is no hit", false, 0, false},
     {"icon17.ico", "an icon directory of 17 entries is no hit", false, 0, false},
-    {"ifd16.tif", "a little-endian TIFF with its IFD at 16 is claimed by the CR2 analyser and hidden", true, 0, false},
+    {"ifd16.tif", "a little-endian TIFF with its IFD at 16 but no CR2 mark is a plain TIFF", true, 59, true},
     {"junk.gif", "junk before the image separator, within 512 bytes", true, 27, true},
     {"thumbed.jpg", "an Exif JPEG whose thumbnail starts on a sector boundary", true, 32, true},
     {"thumb.jpg", "... gives a second file: the thumbnail", true, 32, true},

@@ -7,7 +7,6 @@
 #include <sstream>
 
 #include "TestSupport.h"
-#include "fs/ScanOptions.h"
 #include "storage/DiskDev.h"
 
 namespace qmtest {
@@ -119,10 +118,8 @@ std::vector<ManifestEntry> ReadManifest(const std::string& path) {
 
 uint64_t ExpectedSize(const ManifestEntry& e) {
   if (e.expect == "exact") return e.length;
-  if (e.expect == "plus1") return e.length + 1;
   if (e.expect == "plus1024") return e.length + 1024;
   if (e.expect == "minus1") return e.length - 1;
-  if (e.expect == "max") return GetScanOptions().maxRawFileSize;
   if (e.expect == "none") return 0;
   return std::stoull(e.expect);
 }

@@ -58,11 +58,10 @@ struct ManifestEntry {
 };
 std::vector<ManifestEntry> ReadManifest(const std::string& path);
 
-// The size the entry's analyser promises: the file's length ("exact"), one
-// byte more ("plus1": the MP3 walk keeps the byte it steps past), 1 KiB more
-// ("plus1024": the Visio rule), one byte less ("minus1": HTML ends at its
-// closing tag, before the line break), the largest carved size ("max":
-// gzip), 0 ("none": not sized) or the number given.
+// The size the entry's analyser promises: the file's length ("exact"), 1 KiB
+// more ("plus1024": the Visio rule), one byte less ("minus1": HTML ends at
+// its closing tag, before the line break), 0 ("none": not sized) or the
+// number given.
 uint64_t ExpectedSize(const ManifestEntry& e);
 
 }  // namespace qmtest

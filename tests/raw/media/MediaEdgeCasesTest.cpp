@@ -63,22 +63,36 @@ TEST(MediaEdgeCases, Mp4AndQuickTime) {
   PutBe32(mdat64, 40, 0);
   PutBe32(mdat64, 44, mdatSize + 8);
 
+  std::vector<uint8_t> heif = Join({Box("ftypmif1", 24), Box("meta", 100), Box("mdat", 300)});
+  PutText(heif, 16, "miafheic");
   RunTable(41, {
-      {"ftypavc1 brand", avc1, false, 0, 0},
-      {"64-bit mdat ends the walk before it", mdat64, true, 41, 32},
+      {"ftypavc1 brand", avc1, true, 41, avc1.size()},
+      {"64-bit mdat is walked over", mdat64, true, 41, mdat64.size()},
       {"3gp5 brand", Join({Box("ftyp3gp5", 24), Box("mdat", 100)}), true, 1, 124},
-      {"first box of size 0", Join({Box("ftypmp42", 0), Box("mdat", 100)}), true, 41, 0},
-      {"unknown box ends the walk", Join({Box("ftypisom", 24), Box("moov", 40), Box("uuid", 64)}), true, 41, 64},
+      {"first box of size 0", Join({Box("ftypmp42", 0), Box("mdat", 100)}), false, 0, 0},
+      {"unknown box ends the walk", Join({Box("ftypisom", 24), Box("moov", 40), Box("abcd", 64)}), true, 41, 64},
+      {"uuid, free, skip, wide and meta boxes",
+       Join({Box("ftypisom", 24), Box("uuid", 40), Box("free", 8), Box("skip", 16), Box("wide", 8), Box("meta", 32),
+             Box("mdat", 100)}), true, 41, 228},
+      {"HEIF brand with a HEIC compatible brand", heif, true, 89, 424},
+      {"AVIF", Join({Box("ftypavif", 16), Box("meta", 100), Box("mdat", 300)}), true, 91, 416},
+      {"CR3", Join({Box("ftypcrx ", 24), Box("moov", 100), Box("uuid", 60), Box("mdat", 300)}), true, 92, 484},
+      {"QuickTime brand", Join({Box("ftypqt  ", 20), Box("wide", 8), Box("mdat", 300), Box("moov", 60)}), true, 39,
+       388},
   });
 
+  // A 64-bit size past the device's end takes the device's end.
   std::vector<uint8_t> large = Box("mdat", 16);
   PutBe32(large, 0, 1);
   PutBe32(large, 8, 0);
   PutBe32(large, 12, 5000);
+  std::vector<uint8_t> within = Join({large, std::vector<uint8_t>(1000, 0x77)});
+  PutBe32(within, 12, 1016);
   std::vector<uint8_t> stuck = large;
   PutBe32(stuck, 12, 0);
   RunTable(39, {
-      {"size-1 atom takes its 64-bit size", large, true, 39, 5000},
+      {"size-1 atom takes its 64-bit size", within, true, 39, 1016},
+      {"64-bit size past the device's end", large, true, 39, 2560},
       {"64-bit size of 0 stops instead of looping", stuck, true, 39, 0},
       {"ftypqt then atoms", Join({Box("ftypqt  ", 20), Box("wide", 8), Box("mdat", 300), Box("moov", 60)}), true, 39,
        388},
@@ -101,14 +115,25 @@ TEST(MediaEdgeCases, Mp3) {
   std::vector<uint8_t> v1 = Bytes("TAG");
   v1.resize(128, ' ');
   withV1.insert(withV1.end(), v1.begin(), v1.end());
-  std::vector<uint8_t> mono = tagged(3, 20);
-  for (int i = 0; i < 3; ++i) PutBe32(mono, 30 + i * 418, 0xFFF3A060);  // a fixed 313-byte frame
+  // MPEG-2 layer III, 96 kbit/s at 22.05 kHz: 313 bytes, then frames of
+  // another stream that end the walk.
+  std::vector<uint8_t> mixed = tagged(3, 20);
+  PutBe32(mixed, 30, 0xFFF3A060);
+  PutBe32(mixed, 30 + 313, 0xFFFB9264);
+  std::vector<uint8_t> footer = tagged(4, 20);
+  footer[5] = 0x10;  // a 10-byte footer follows the tag
+  footer.insert(footer.begin() + 30, 10, 0);
+  std::vector<uint8_t> truncated = tagged(3, 20);
+  truncated.resize(30 + 418 + 200);
   RunTable(40, {
-      {"three frames, stray byte counted", tagged(3, 20), true, 40, 30 + 3 * 418 + 1},
+      {"three frames", tagged(3, 20), true, 40, 30 + 3 * 418},
       {"ID3 version 1 tag after the frames", withV1, true, 40, 30 + 3 * 418 + 128},
-      {"header with a fixed length", mono, true, 40, 30 + 313 + 1},
-      {"ID3 version 2.4", tagged(4, 20), true, 40, 0},
-      {"size byte with bit 7 set", tagged(3, 0x94), true, 40, 0},
+      {"frame of another stream ends the walk", mixed, true, 40, 30 + 313},
+      {"ID3 version 2.2", tagged(2, 20), true, 40, 30 + 3 * 418},
+      {"ID3 version 2.4 with a footer", footer, true, 40, 40 + 3 * 418},
+      {"last frame cut short by other data", truncated, true, 40, 30 + 418 + 418},
+      {"size byte with bit 7 set", tagged(3, 0x94), false, 0, 0},
+      {"ID3 version 2.5", tagged(5, 20), false, 0, 0},
       {"no ID3 tag", frame, false, 0, 0},
   });
 }

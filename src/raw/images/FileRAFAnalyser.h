@@ -1,12 +1,13 @@
-// QuickTime movies: sized by walking the top-level atoms, 64-bit sizes
-// included.
+// Fujifilm RAF raw images: a header naming the offsets and lengths of the
+// embedded JPEG, the CFA header and the CFA data; the file ends where the
+// furthest of them ends.
 #pragma once
 
 #include "raw/RawFileAnalyser.h"
 
-class FileMOVAnalyser : public IRawFileAnalyser {
+class FileRAFAnalyser : public IRawFileAnalyser {
 public:
-  FileMOVAnalyser() : IRawFileAnalyser(39) {}
+  FileRAFAnalyser() : IRawFileAnalyser(97) {}
   void RegisterSignatures(std::vector<SignatureEntry>& list) override;
   int ComputeSize(CRawFileInfo* record, IStorageDev* device) override;
   int CheckHeader(const uint8_t* sector, CRawFileInfo* record, CRAWSearchController* engine) override;
