@@ -12,7 +12,7 @@ packages=(
   # UI tests and screenshots
   xvfb xauth x11-apps fonts-dejavu-core
   # fixture images: file systems and partition tables
-  dosfstools mtools ntfs-3g exfatprogs exfat-fuse fuse3 fdisk gdisk attr util-linux
+  dosfstools mtools ntfs-3g exfatprogs exfat-fuse fuse3 fusefat fdisk gdisk attr util-linux
   # fixture media and archives
   imagemagick ffmpeg libimage-exiftool-perl zip unzip p7zip-full tar gzip gcab libheif-examples
   # peers used by comparison tests and benchmarks

@@ -18,6 +18,7 @@ constexpr Entry kEntries[] = {
 #include "app/strings/ui.inc"
 #include "app/strings/report.inc"
 #include "app/strings/scan.inc"
+#include "app/strings/cli.inc"
 #include "app/strings/session.inc"
 };
 

@@ -19,9 +19,10 @@ const char kUsageText[] =
     "                               --save keeps the whole scan in FILE.qms for later\n"
     "  scan --session FILE.qms [--list] [--json FILE]\n"
     "                               the same from a saved scan, without scanning again\n"
-    "  recover SOURCE --to DIR [FILTERS] [--force]\n"
+    "  recover SOURCE --to DIR [FILTERS] [--force] [--json FILE]\n"
     "                               scan SOURCE and save the files (all of them, or those\n"
-    "                               the filters select) into a new folder under DIR\n"
+    "                               the filters select) into a new folder under DIR;\n"
+    "                               --json writes the scan with how each file ended\n"
     "  recover --session FILE.qms [--source SOURCE] --to DIR [FILTERS] [--force]\n"
     "                               save files found by a saved scan; its source (where it\n"
     "                               was, or SOURCE) must be the device that was scanned\n"
@@ -43,10 +44,14 @@ const char kUsageText[] =
     "                     disk, or when the source of a saved scan has changed since\n"
     "\n"
     "Progress is shown on stderr when it is a terminal; Ctrl-C stops cleanly and\n"
-    "keeps what was saved.\n"
+    "keeps the files saved whole (the one being written is removed).\n"
     "\n"
-    "exit codes: 0 done, 1 nothing found, 2 usage error, 3 device or target error\n"
-    "(or a file could not be saved, or a saved scan or its source cannot be used),\n"
+    "Sectors the source cannot read are read around and count as zeros; a file\n"
+    "with unreadable parts is saved with zeros there and reported as damaged.\n"
+    "\n"
+    "exit codes: 0 every file saved complete, 1 nothing found, 2 usage error,\n"
+    "3 device or target error (or a saved scan or its source cannot be used),\n"
+    "4 files saved but some damaged or not saved,\n"
     "130 cancelled with Ctrl-C.\n";
 
 std::optional<uint64_t> ParseDate(const std::string& text, bool endOfDay) {
@@ -120,7 +125,7 @@ bool ParseCommandLine(int argc, char** argv, CliOptions* out, std::string* error
       return true;
     } else if (a == "--list" && command == "scan") {
       out->list = true;
-    } else if (a == "--json" && command == "scan") {
+    } else if (a == "--json" && (command == "scan" || command == "recover")) {
       if (!value(i, "--json", &out->jsonPath)) return false;
     } else if (a == "--save" && command == "scan") {
       if (!value(i, "--save", &out->savePath)) return false;

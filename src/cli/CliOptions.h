@@ -10,6 +10,7 @@ enum ExitCode {
   EXIT_NOTHING_FOUND = 1,
   EXIT_USAGE = 2,
   EXIT_DEVICE_OR_TARGET = 3,
+  EXIT_INCOMPLETE = 4,   // something was saved, but some files are damaged or were not saved
   EXIT_CANCELLED = 130,  // as a shell reports a process ended by Ctrl-C
 };
 

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/CliText.h"
 #include "cli/Commands.h"
 #include "cli/Interrupt.h"
 #include "cli/ProgressCallbacks.h"
@@ -10,9 +11,60 @@
 #include "cli/ScanSource.h"
 #include "cli/Selection.h"
 #include "cli/TargetCheck.h"
+#include "cli/TerminalText.h"
 #include "cli/TreeReport.h"
 #include "scan/RecoverCheckedTree.h"
 #include "scan/RecoveryJob.h"
+
+namespace {
+
+constexpr int kTextSaved = 3021;
+constexpr int kTextSomeDamaged = 3022;
+constexpr int kTextOneDamaged = 3023;
+constexpr int kTextNotSaved = 3024;
+constexpr int kTextCancelledAfter = 3025;
+constexpr int kTextWrittenInto = 3026;
+constexpr int kTextDamagedFile = 3027;
+constexpr int kTextFailedFile = 3028;
+constexpr size_t kPartsShown = 4;
+
+std::string PartsText(const FileOutcome& o) {
+  std::string text;
+  for (size_t i = 0; i < o.unreadable.size() && i < kPartsShown; ++i) {
+    const FilePart& p = o.unreadable[i];
+    if (i > 0) text += ", ";
+    text += std::to_string(p.offset) + "-" + std::to_string(p.offset + p.length - 1);
+  }
+  if (o.unreadable.size() > kPartsShown) text += ", ...";
+  return text;
+}
+
+// One line for each file that is not a complete copy.
+void PrintIncompleteFiles(const RecoveryJob& job) {
+  for (const FileOutcome& o : job.outcomes) {
+    const std::string path = TerminalText(o.path);
+    if (o.kind == FILE_DAMAGED) {
+      std::printf("%s\n",
+                  CliText(kTextDamagedFile, {path, std::to_string(o.unreadableBytes), PartsText(o)}).c_str());
+    } else if (o.kind == FILE_FAILED) {
+      std::printf("%s\n", CliText(kTextFailedFile, {path, TerminalText(FailureText(o))}).c_str());
+    }
+  }
+}
+
+// "Saved 58 of 60 files; 2 have unreadable parts": complete copies of the
+// ticked files, then the damaged ones and those not saved.
+std::string SummaryLine(const RecoveryJob& job, uint32_t ticked, bool cancelled) {
+  const std::string complete = std::to_string(job.Count(FILE_COMPLETE));
+  std::string line = CliText(cancelled ? kTextCancelledAfter : kTextSaved, {complete, std::to_string(ticked)});
+  const size_t damaged = job.Count(FILE_DAMAGED);
+  if (damaged == 1) line += CliText(kTextOneDamaged);
+  if (damaged > 1) line += CliText(kTextSomeDamaged, {std::to_string(damaged)});
+  if (const size_t failed = job.Count(FILE_FAILED)) line += CliText(kTextNotSaved, {std::to_string(failed)});
+  return line;
+}
+
+}  // namespace
 
 int RunRecover(const CliOptions& options) {
   ProgressLine line;
@@ -32,8 +84,11 @@ int RunRecover(const CliOptions& options) {
   }
   CFileSystemNode* root = scanned.root.get();
   if (!session) {
-    std::printf("Scanned %s: %s in %.1f s\n", scanned.name.c_str(),
+    std::printf("Scanned %s: %s in %.1f s\n", TerminalText(scanned.name).c_str(),
                 SizeText(scanned.device->GetSectorCount() * 512).c_str(), scanned.seconds);
+  }
+  if (const std::string unreadable = UnreadableLine(scanned.report.unreadable); !unreadable.empty()) {
+    std::printf("%s\n", unreadable.c_str());
   }
   PrintSummary(stdout, SummariseTree(root));
 
@@ -47,7 +102,7 @@ int RunRecover(const CliOptions& options) {
     return EXIT_NOTHING_FOUND;
   }
   if (!CheckTarget(options.target, scanned.path, root, options.force, &error)) {
-    std::fprintf(stderr, "quillmark-recover: %s\n", error.c_str());
+    std::fprintf(stderr, "quillmark-recover: %s\n", TerminalText(error).c_str());
     return EXIT_DEVICE_OR_TARGET;
   }
 
@@ -74,18 +129,23 @@ int RunRecover(const CliOptions& options) {
   line.Finish();
 
   const bool cancelled = job.status == RECOVER_CANCELLED || Interrupted();
-  std::printf("%s %llu of %u files (%s) into:\n", cancelled ? "Cancelled after saving" : "Saved",
-              static_cast<unsigned long long>(job.filesWritten), stats.checkedFiles,
-              SizeText(job.bytesWritten).c_str());
-  for (const std::string& f : folders) std::printf("  %s\n", f.c_str());
-  if (!job.failedFiles.empty()) {
-    std::printf("%zu files could not be saved:\n", job.failedFiles.size());
-    for (const std::string& f : job.failedFiles) std::printf("  %s\n", f.c_str());
-  }
-  if (cancelled) return EXIT_CANCELLED;
-  if (targetFailed) {
-    std::fprintf(stderr, "quillmark-recover: a folder could not be created in %s\n", options.target.c_str());
+  PrintIncompleteFiles(job);
+  std::printf("%s\n", SummaryLine(job, stats.checkedFiles, cancelled).c_str());
+  std::printf("%s\n", CliText(kTextWrittenInto, {SizeText(job.bytesWritten)}).c_str());
+  for (const std::string& f : folders) std::printf("  %s\n", TerminalText(f).c_str());
+  if (!options.jsonPath.empty() &&
+      !WriteJson(options.jsonPath, scanned.path, scanned.device->GetSectorCount(), scanned.report, root, &error,
+                 &job.outcomes)) {
+    std::fprintf(stderr, "quillmark-recover: %s\n", error.c_str());
     return EXIT_DEVICE_OR_TARGET;
   }
-  return job.failedFiles.empty() ? EXIT_DONE : EXIT_DEVICE_OR_TARGET;
+  if (cancelled) return EXIT_CANCELLED;
+  if (targetFailed && job.filesWritten == 0) {
+    std::fprintf(stderr, "quillmark-recover: a folder could not be created in %s\n",
+                 TerminalText(options.target).c_str());
+    return EXIT_DEVICE_OR_TARGET;
+  }
+  const bool allComplete = !targetFailed && job.Count(FILE_COMPLETE) == job.outcomes.size();
+  if (allComplete) return EXIT_DONE;
+  return job.filesWritten > 0 ? EXIT_INCOMPLETE : EXIT_DEVICE_OR_TARGET;
 }

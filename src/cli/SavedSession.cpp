@@ -43,6 +43,7 @@ int OpenSession(const CliOptions& options, bool needSource, ScannedSource* out, 
     return EXIT_DEVICE_OR_TARGET;
   }
   out->report.partitions = facts->partitions;
+  out->report.unreadable = facts->unreadable;
   const qm::SourceIdentity& saved = facts->source;
   std::printf("%s\n", WideToUtf8(qm::SessionText(kTextOpened, {Utf8ToWide(options.sessionPath), Utf8ToWide(saved.path),
                                                                Utf8ToWide(SizeText(saved.sectorCount * 512)),

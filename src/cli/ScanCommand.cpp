@@ -7,6 +7,7 @@
 #include "cli/ProgressLine.h"
 #include "cli/SavedSession.h"
 #include "cli/ScanSource.h"
+#include "cli/TerminalText.h"
 #include "cli/TreeReport.h"
 #include "storage/TargetDisk.h"
 #include "fs/FileTime.h"
@@ -68,8 +69,11 @@ int RunScan(const CliOptions& options) {
   const uint64_t sectors = session ? saved.source.sectorCount : scanned.device->GetSectorCount();
   const std::string sourcePath = session ? saved.source.path : scanned.path;
   if (!session) {
-    std::printf("Scanned %s: %s in %.1f s\n", scanned.name.c_str(), SizeText(sectors * 512).c_str(),
+    std::printf("Scanned %s: %s in %.1f s\n", TerminalText(scanned.name).c_str(), SizeText(sectors * 512).c_str(),
                 scanned.seconds);
+  }
+  if (const std::string unreadable = UnreadableLine(scanned.report.unreadable); !unreadable.empty()) {
+    std::printf("%s\n", unreadable.c_str());
   }
   PrintPartitions(stdout, scanned.report);
   const auto summaries = SummariseTree(scanned.root.get());

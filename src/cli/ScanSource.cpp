@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "cli/CliOptions.h"
+#include "cli/CliText.h"
 #include "cli/ProgressCallbacks.h"
 #include "fs/FileSystemTypes.h"
 #include "partition/PartitionTableAnalyze.h"
@@ -23,6 +24,8 @@ std::vector<PartitionEntry> PartitionEntriesOf(IStorageDev* disk) {
 }
 
 namespace {
+
+constexpr int kTextOutOfMemory = 3029;
 
 bool IsNumber(const std::string& text) {
   return !text.empty() && text.size() < 4 && text.find_first_not_of("0123456789") == std::string::npos;
@@ -114,6 +117,10 @@ int ScanOpened(const ScanInputs& inputs, ProgressLine& line, ScannedSource* out,
   out->statistics = scan.Statistics();
   out->seconds = scan.Seconds();
   if (out->report.cancelled) return EXIT_CANCELLED;
+  if (out->report.outOfMemory) {
+    *error = CliText(kTextOutOfMemory);
+    return EXIT_DEVICE_OR_TARGET;
+  }
   if (!out->root) {
     *error = "the scan of " + out->name + " gave no result";
     return EXIT_DEVICE_OR_TARGET;

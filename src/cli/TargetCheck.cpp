@@ -48,48 +48,49 @@ std::string NearestExisting(const std::string& target) {
 
 bool CheckTarget(const std::string& target, const std::string& sourcePath, CFileSystemNode* root, bool force,
                  std::string* error) {
-  // Decided on the nearest folder that exists, before anything is created:
-  // even an empty folder made on the disk being recovered can overwrite lost
-  // files.
-  if (!force && TargetIsOnSource(NearestExisting(target), sourcePath)) {
+  // Every check is made on the nearest folder that exists, before anything
+  // is created: even an empty folder or a probe file made on the disk being
+  // recovered can overwrite lost files.
+  const std::string existing = NearestExisting(target);
+  if (!force && TargetIsOnSource(existing, sourcePath)) {
     *error = "the target " + target + " is on the disk being recovered (" + sourcePath +
              "); saving there could overwrite lost files (use --force to save there anyway)";
     return false;
   }
   std::error_code ec;
-  if (!fsys::exists(target, ec)) fsys::create_directories(target, ec);
-  if (!fsys::is_directory(target, ec)) {
+  struct statvfs space {};
+  if (!fsys::is_directory(existing, ec) || statvfs(existing.c_str(), &space) != 0) {
     *error = "the target " + target + " is not a folder that can be created";
     return false;
   }
-  // A write test, as the target may be read-only or not ours.
-  std::string probe = (fsys::path(target) / ".quillmark-write-test").string();
-  int fd = open(probe.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    *error = "the target " + target + " is not writable";
+  // Asked without writing: the folder must let us create in it.
+  if ((space.f_flag & ST_RDONLY) || faccessat(AT_FDCWD, existing.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    const char* what = fsys::exists(target, ec) ? " is not writable" : " is not a folder that can be created";
+    *error = "the target " + target + what;
     return false;
   }
-  close(fd);
-  unlink(probe.c_str());
 
   TargetMount mount;
-  if (FindMount(target, &mount) && (mount.fileSystem == "vfat" || mount.fileSystem == "msdos")) {
+  if (FindMount(existing, &mount) && (mount.fileSystem == "vfat" || mount.fileSystem == "msdos")) {
     if (const CFileNode* huge = FirstHugeCheckedFile(root)) {
       *error = "the target " + target + " is on a FAT volume, which cannot hold " + WideToUtf8(huge->GetName()) +
                " (4 GiB or more)";
       return false;
     }
   }
-  struct statvfs space {};
   TreeStatistics stats;
   root->GetTreeStatistics(&stats);
-  if (statvfs(target.c_str(), &space) == 0) {
-    const uint64_t free = static_cast<uint64_t>(space.f_bavail) * space.f_frsize;
-    if (free < stats.checkedBytes) {
-      *error = "the target " + target + " has " + SizeText(free) + " free, " + SizeText(stats.checkedBytes) +
-               " are needed";
-      return false;
-    }
+  const uint64_t free = static_cast<uint64_t>(space.f_bavail) * space.f_frsize;
+  if (free < stats.checkedBytes) {
+    *error = "the target " + target + " has " + SizeText(free) + " free, " + SizeText(stats.checkedBytes) +
+             " are needed";
+    return false;
+  }
+
+  if (!fsys::exists(target, ec)) fsys::create_directories(target, ec);
+  if (!fsys::is_directory(target, ec)) {
+    *error = "the target " + target + " is not a folder that can be created";
+    return false;
   }
   return true;
 }

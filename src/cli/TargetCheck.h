@@ -9,6 +9,7 @@
 
 class CFileSystemNode;
 
-// Creates target when it is missing. False with a one-line reason.
+// Creates target when it is missing, once every check has passed; nothing
+// is created on a target that fails one. False with a one-line reason.
 bool CheckTarget(const std::string& target, const std::string& sourcePath, CFileSystemNode* root, bool force,
                  std::string* error);

@@ -5,7 +5,9 @@
 #include <utility>
 
 #include "app/WideText.h"
+#include "cli/CliText.h"
 #include "cli/ProgressLine.h"
+#include "cli/TerminalText.h"
 #include "fs/FileNode.h"
 #include "fs/FileSystemTypes.h"
 #include "fs/FileTime.h"
@@ -76,6 +78,8 @@ std::string StateText(uint16_t state) {
   if (state & STATE_DELETED) add("deleted");
   if (state & STATE_LOST) add("lost");
   if (state & STATE_RECONSTRUCTED) add("rebuilt");
+  if (state & STATE_NAME_RESTORED) add("name restored");
+  if (state & STATE_DAMAGED) add("damaged");
   return out;
 }
 
@@ -91,6 +95,7 @@ std::vector<FileSystemSummary> SummariseTree(CFileNode* root) {
   for (CFileNode* fs = root->GetFirstChild(); fs; fs = fs->GetNextSibling()) {
     FileSystemSummary s;
     s.name = Name(fs);
+    if (fs->IsFileSystemRoot()) s.label = WideToUtf8(static_cast<const CFileSystemNode*>(fs)->GetLabel());
     s.type = fs->GetFileSystemType();
     Walk(fs, [&](CFileNode* n, size_t, const std::string&) {
       if (n->IsFolder() || !n->GetRecord()) return;
@@ -131,46 +136,83 @@ void PrintPartitions(std::FILE* out, const ScanReport& report) {
   for (const FoundPartition& p : report.partitions) {
     std::fprintf(out, "  %-3d %-7s %12llu %12llu %10s %6.3f  %s\n", i++, FileSystemNameA(p.fileSystemType),
                  static_cast<unsigned long long>(p.bootSector), static_cast<unsigned long long>(p.sectorCount),
-                 SizeText(p.sectorCount * 512).c_str(), p.score, p.rebuilt ? "yes" : "no");
+                 SizeText(p.sectorCount * 512).c_str(), p.score, p.lost ? "yes (lost volume)" : p.rebuilt ? "yes" : "no");
   }
+}
+
+std::string UnreadableLine(const SectorRanges& unreadable) {
+  if (unreadable.Empty()) return "";
+  return CliText(kTextUnreadableSummary, {std::to_string(unreadable.SectorCount()),
+                                          std::to_string(unreadable.Ranges().size()),
+                                          std::to_string(unreadable.Ranges().front().first)});
 }
 
 void PrintSummary(std::FILE* out, const std::vector<FileSystemSummary>& summaries) {
   for (const FileSystemSummary& s : summaries) {
+    const std::string name = TerminalText(s.name);
     if (s.type == FS_RAW) {
-      std::fprintf(out, "%s:\n", s.name.c_str());
+      std::fprintf(out, "%s:\n", name.c_str());
     } else {
-      std::fprintf(out, "%s: %llu files (%llu deleted), %s\n", s.name.c_str(),
+      const std::string label = s.label.empty() ? "" : " (" + TerminalText(s.label) + ")";
+      std::fprintf(out, "%s%s: %llu files (%llu deleted), %s\n", name.c_str(), label.c_str(),
                    static_cast<unsigned long long>(s.files), static_cast<unsigned long long>(s.deleted),
                    SizeText(s.bytes).c_str());
     }
     if (!s.rawFiles.empty()) {
       if (s.type != FS_RAW) std::fprintf(out, "  Raw Files:\n");
       for (const auto& [type, count] : s.rawFiles) {
-        std::fprintf(out, "    %-32s %llu\n", type.c_str(), static_cast<unsigned long long>(count));
+        std::fprintf(out, "    %-32s %llu\n", TerminalText(type).c_str(), static_cast<unsigned long long>(count));
       }
     }
   }
 }
 
 void PrintTree(std::FILE* out, CFileNode* root) {
-  std::fprintf(out, "%s/\n", Name(root).c_str());
+  std::fprintf(out, "%s/\n", TerminalText(Name(root)).c_str());
   Walk(root, [&](CFileNode* n, size_t depth, const std::string&) {
     const IFileProperties* r = n->GetRecord();
     std::string indent(2 * (depth + 1), ' ');
     std::string state = r ? StateText(r->GetState()) : "";
     if (!state.empty()) state = "  [" + state + "]";
+    const std::string name = TerminalText(Name(n));
     if (n->IsFolder()) {
-      std::fprintf(out, "%s%s/%s\n", indent.c_str(), Name(n).c_str(), state.c_str());
+      std::fprintf(out, "%s%s/%s\n", indent.c_str(), name.c_str(), state.c_str());
     } else {
-      std::fprintf(out, "%s%s  %llu%s\n", indent.c_str(), Name(n).c_str(),
+      std::fprintf(out, "%s%s  %llu%s\n", indent.c_str(), name.c_str(),
                    static_cast<unsigned long long>(r ? r->GetSize() : 0), state.c_str());
     }
   });
 }
 
+namespace {
+
+const char* OutcomeWord(FileOutcomeKind kind) {
+  switch (kind) {
+    case FILE_COMPLETE: return "complete";
+    case FILE_DAMAGED: return "damaged";
+    default: return "failed";
+  }
+}
+
+std::string OutcomeJson(const FileOutcome& o) {
+  std::string out = ", \"outcome\": \"" + std::string(OutcomeWord(o.kind)) + "\", \"saved_as\": ";
+  out += o.kind == FILE_FAILED ? "null" : Json(o.path);
+  out += ", \"unreadable_bytes\": " + std::to_string(o.unreadableBytes) + ", \"unreadable\": [";
+  const char* sep = "";
+  for (const FilePart& part : o.unreadable) {
+    out += sep;
+    out += "{\"offset\": " + std::to_string(part.offset) + ", \"length\": " + std::to_string(part.length) + "}";
+    sep = ", ";
+  }
+  out += "], \"reason\": ";
+  out += o.kind == FILE_FAILED ? Json(FailureText(o)) : "null";
+  return out;
+}
+
+}  // namespace
+
 bool WriteJson(const std::string& path, const std::string& source, uint64_t sectors, const ScanReport& report,
-               CFileNode* root, std::string* error) {
+               CFileNode* root, std::string* error, const std::vector<FileOutcome>* outcomes) {
   std::ofstream out(path, std::ios::trunc);
   if (!out) {
     *error = "cannot write " + path;
@@ -181,14 +223,22 @@ bool WriteJson(const std::string& path, const std::string& source, uint64_t sect
   for (const FoundPartition& p : report.partitions) {
     out << sep << "    {\"type\": " << Json(FileSystemNameA(p.fileSystemType)) << ", \"start\": " << p.bootSector
         << ", \"sectors\": " << p.sectorCount << ", \"score\": " << p.score
-        << ", \"rebuilt\": " << (p.rebuilt ? "true" : "false") << "}";
+        << ", \"rebuilt\": " << (p.rebuilt ? "true" : "false") << ", \"lost\": " << (p.lost ? "true" : "false")
+        << "}";
     sep = ",\n";
   }
-  out << "\n  ],\n  \"filesystems\": [";
+  out << "\n  ],\n  \"unreadable\": {\"sectors\": " << report.unreadable.SectorCount() << ", \"ranges\": [";
+  sep = "";
+  for (const SectorRanges::Range& r : report.unreadable.Ranges()) {
+    out << sep << "{\"first\": " << r.first << ", \"count\": " << r.count << "}";
+    sep = ", ";
+  }
+  out << "]},\n  \"filesystems\": [";
   sep = "\n";
   for (const FileSystemSummary& s : SummariseTree(root)) {
     out << sep << "    {\"name\": " << Json(s.name) << ", \"type\": " << Json(FileSystemNameA(s.type))
-        << ", \"files\": " << s.files << ", \"deleted\": " << s.deleted << ", \"bytes\": " << s.bytes
+        << ", \"label\": " << Json(s.label) << ", \"files\": " << s.files << ", \"deleted\": " << s.deleted
+        << ", \"bytes\": " << s.bytes
         << ", \"raw\": {";
     const char* inner = "";
     for (const auto& [type, count] : s.rawFiles) {
@@ -200,6 +250,10 @@ bool WriteJson(const std::string& path, const std::string& source, uint64_t sect
   }
   out << "\n  ],\n  \"files\": [";
   sep = "\n";
+  std::map<const CFileNode*, const FileOutcome*> saved;
+  if (outcomes) {
+    for (const FileOutcome& o : *outcomes) saved[o.node] = &o;
+  }
   Walk(root, [&](CFileNode* n, size_t, const std::string& p) {
     const IFileProperties* r = n->GetRecord();
     if (!r || n->IsFolder()) return;
@@ -207,7 +261,10 @@ bool WriteJson(const std::string& path, const std::string& source, uint64_t sect
     out << sep << "    {\"path\": " << Json(p) << ", \"size\": " << r->GetSize()
         << ", \"deleted\": " << (IsDeletedFile(n) ? "true" : "false") << ", \"state\": " << r->GetState()
         << ", \"carved\": " << (n->GetFileSystemType() == FS_RAW ? "true" : "false")
-        << ", \"modified\": " << TimeJson(r->GetModificationTime(), valid & VALID_MODIFICATION_TIME) << "}";
+        << ", \"name_restored\": " << ((r->GetState() & STATE_NAME_RESTORED) ? "true" : "false")
+        << ", \"modified\": " << TimeJson(r->GetModificationTime(), valid & VALID_MODIFICATION_TIME);
+    if (auto found = saved.find(n); found != saved.end()) out << OutcomeJson(*found->second);
+    out << "}";
     sep = ",\n";
   });
   out << "\n  ]\n}\n";

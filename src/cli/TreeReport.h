@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "scan/BuildRootFileNode.h"
+#include "scan/FileOutcome.h"
 
 class CFileNode;
 class CFileSystemNode;
 
 struct FileSystemSummary {
   std::string name;
+  std::string label;  // the volume's label, or what the scan calls it ("Lost FAT32 volume at sector 8192")
   int type = 7;
   uint64_t files = 0;
   uint64_t deleted = 0;
@@ -24,6 +26,11 @@ struct FileSystemSummary {
 
 std::vector<FileSystemSummary> SummariseTree(CFileNode* root);
 uint64_t CountFiles(const std::vector<FileSystemSummary>& summaries);
+
+// "unreadable: 8 sectors in 1 ranges (first at sector 20480)", or "" when
+// the scan read every sector.
+constexpr int kTextUnreadableSummary = 3020;
+std::string UnreadableLine(const SectorRanges& unreadable);
 
 void PrintPartitions(std::FILE* out, const ScanReport& report);
 void PrintSummary(std::FILE* out, const std::vector<FileSystemSummary>& summaries);
@@ -35,5 +42,7 @@ std::string StateText(uint16_t state);
 // Deleted itself or inside a deleted folder.
 bool IsDeletedFile(const CFileNode* node);
 
+// The scan's result as JSON; with outcomes, every file a recovery began
+// carries how it ended.
 bool WriteJson(const std::string& path, const std::string& source, uint64_t sectors, const ScanReport& report,
-               CFileNode* root, std::string* error);
+               CFileNode* root, std::string* error, const std::vector<FileOutcome>* outcomes = nullptr);

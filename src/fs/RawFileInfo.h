@@ -14,6 +14,7 @@ struct CRawFileInfo {
   int32_t fileType = 0;         // decided by the analyser
   int32_t analyserType = 0xFFFF;
   IRawFileAnalyser* analyser = nullptr;  // not owned
+  bool cut = false;  // the size found was cut to what the device and the limits allow
 };
 
 template <typename T>

@@ -33,6 +33,9 @@ public:
   uint32_t clusterCount = 0;
   uint32_t rootDirectory = 0;  // FAT12/16: root size in sectors; FAT32: first cluster
   uint32_t evidenceFlags = 0;
+  // The size the boot sector gives; above sectorCount when the device ends
+  // inside the volume (a cut image). 0 when no boot sector was read.
+  uint64_t declaredSectors = 0;
 };
 
 class CSearchedNTFSPartitionInfo : public CSearchedPartitionInfo {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -23,10 +24,15 @@ bool RunOnWorkerAndPump(const std::function<void()>& work) {
   std::mutex m;
   std::condition_variable cv;
   bool done = false;
+  std::exception_ptr failure;
   std::thread worker;
   try {
     worker = std::thread([&] {
-      work();
+      try {
+        work();
+      } catch (...) {
+        failure = std::current_exception();
+      }
       std::lock_guard<std::mutex> lock(m);
       done = true;
       cv.notify_all();
@@ -48,5 +54,7 @@ bool RunOnWorkerAndPump(const std::function<void()>& work) {
   }
   lock.unlock();
   worker.join();
+  // What the work threw (memory running out, say) reaches the caller.
+  if (failure) std::rethrow_exception(failure);
   return true;
 }

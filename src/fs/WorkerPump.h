@@ -13,5 +13,6 @@ const PumpFunction& GetPumpFunction();
 
 // Runs work on a new thread and returns when it has finished, calling the
 // pump function on this thread meanwhile (at least every 20 ms). False when
-// the thread could not be started (work did not run).
+// the thread could not be started (work did not run). An exception work
+// throws is thrown again on this thread once the worker has ended.
 bool RunOnWorkerAndPump(const std::function<void()>& work);

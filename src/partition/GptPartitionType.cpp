@@ -67,3 +67,11 @@ bool IsKnownGptType(ByteSpan entry) {
   }
   return false;
 }
+
+bool IsUsedGptEntry(ByteSpan entry) {
+  if (!entry.Has(0, 16)) return false;
+  for (size_t i = 0; i < 16; ++i) {
+    if (entry.U8At(i) != 0) return true;
+  }
+  return false;
+}

@@ -13,3 +13,6 @@ std::string GuidText(ByteSpan guid);
 // the product knows (firmware, Windows, Linux, BSD, Apple, Solaris and
 // ChromeOS types). A zero GUID, which marks an empty entry, is not.
 bool IsKnownGptType(ByteSpan entry);
+
+// True when a 128-byte GPT entry is in use (its type GUID is not zero).
+bool IsUsedGptEntry(ByteSpan entry);

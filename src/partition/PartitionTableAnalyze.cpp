@@ -34,6 +34,8 @@ private:
   void FollowExtendedChain(uint64_t ebrSector, uint64_t extendedBase);
   void AddPartition(uint64_t start, uint64_t count);
   bool HasRecordAt(uint64_t start) const;
+  // True when a FAT, NTFS or exFAT volume begins at the sector.
+  bool HoldsDataVolume(uint64_t start) const;
 
   IStorageDev* disk_;
   std::vector<PartitionRecord>& records_;
@@ -92,6 +94,22 @@ void TableReader::FollowExtendedChain(uint64_t ebrSector, uint64_t extendedBase)
   }
 }
 
+bool TableReader::HoldsDataVolume(uint64_t start) const {
+  if (start >= diskSize_) return false;
+  FsIdentification id;
+  if (!IdentifyFileSystem(&id, disk_, start)) return false;
+  switch (id.fileSystemType) {
+    case FS_FAT12:
+    case FS_FAT16:
+    case FS_FAT32:
+    case FS_NTFS:
+    case FS_EXFAT:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool TableReader::HasRecordAt(uint64_t start) const {
   for (const PartitionRecord& r : records_) {
     if (r.startSector == start) return true;
@@ -123,11 +141,14 @@ void TableReader::ReadGpt() {
   ByteSpan array(entries.data(), entries.size());
   for (size_t i = 0; i < kGptEntryCount; ++i) {
     ByteSpan entry = array.Slice(i * kGptEntrySize, kGptEntrySize);
-    if (!IsKnownGptType(entry)) continue;
     const uint64_t first = entry.Le64At(32);
     const uint64_t last = entry.Le64At(40);
     // An entry ending before it starts describes nothing.
     if (last < first) continue;
+    // The type is a hint: tools give FAT and NTFS volumes other types
+    // (sgdisk and fdisk choose "Linux filesystem"), so an entry of a type
+    // not in the list still counts when its first sector holds one.
+    if (!IsKnownGptType(entry) && !(IsUsedGptEntry(entry) && HoldsDataVolume(first))) continue;
     AddPartition(first, last - first + 1);
   }
 }

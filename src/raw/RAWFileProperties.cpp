@@ -7,4 +7,6 @@ void CRAWFileProperties::SetFromRawInfo(const CRawFileInfo& info) {
   auto runs = std::make_unique<CRAWDataRunList>();
   runs->AddRun(info.startSector, info.size / kSectorSize + (info.size % kSectorSize ? 1 : 0));
   runs_ = std::move(runs);
+  // A size that had to be cut: the copy is known to be incomplete.
+  if (info.cut) state_ |= STATE_DAMAGED;
 }

@@ -146,11 +146,25 @@ void CRAWSearchController::Record(std::unique_ptr<CRawFileInfo> record, ScanStat
     statistics->counters[STAT_FILES_IDENTIFIED] += 1;
     statistics->counters[STAT_TOTAL_FILES] += 1;
   }
-  if (r->size != 0) return;
-  // A failed or throwing walk leaves the file unsized, which hides it.
-  try {
-    if (r->analyser->ComputeSize(r, device_) == 0) r->size = 0;
-  } catch (...) {
-    r->size = 0;
+  if (r->size == 0) {
+    // A failed or throwing walk leaves the file unsized, which hides it.
+    try {
+      if (r->analyser->ComputeSize(r, device_) == 0) r->size = 0;
+    } catch (...) {
+      r->size = 0;
+    }
+  }
+  CapCarvedSize(r, device_->GetSectorCount());
+}
+
+void CapCarvedSize(CRawFileInfo* record, uint64_t deviceSectors) {
+  // Whatever a header claims, a carved file ends with the device and is
+  // never larger than the largest carved size: one crafted length must not
+  // make a run ask for terabytes of room.
+  const uint64_t toEnd = record->startSector < deviceSectors ? (deviceSectors - record->startSector) * kSectorSize : 0;
+  const uint64_t cap = std::min(toEnd, GetScanOptions().maxRawFileSize);
+  if (record->size > cap) {
+    record->size = cap;
+    record->cut = true;
   }
 }

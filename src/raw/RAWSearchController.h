@@ -13,6 +13,12 @@
 #include "raw/RawFileAnalyser.h"
 
 class CRawFileSet;
+struct CRawFileInfo;
+
+// Cuts a carved file's size at the end of a device of deviceSectors
+// sectors and at the largest carved size of the scan options, and marks
+// it cut when that changed it.
+void CapCarvedSize(CRawFileInfo* record, uint64_t deviceSectors);
 
 class CRAWSearchController : public IFileSystemSearchController {
 public:

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 
 #include "app/Log.h"
+#include "app/StringTable.h"
 #include "fs/DirBuildCallback.h"
 #include "fs/FileNode.h"
 #include "fs/FileSystemSearchController.h"
@@ -21,8 +23,22 @@ namespace {
 
 bool BuildCancelled(const ScanProgress& progress) { return progress.build && progress.build->Poll() == -1; }
 
+constexpr int kTextLostVolume = 3100;
+
+// "Lost FAT32 volume at sector 8192".
+std::wstring LostVolumeLabel(const CSearchedPartitionInfo& p) {
+  std::wstring text = LoadText(kTextLostVolume);
+  const auto fill = [&](const wchar_t* mark, const std::wstring& value) {
+    const size_t at = text.find(mark);
+    if (at != std::wstring::npos) text.replace(at, 2, value);
+  };
+  fill(L"%1", FileSystemName(p.fileSystemType));
+  fill(L"%2", std::to_wstring(p.bootSector));
+  return text;
+}
+
 void Report(ScanReport* report, const std::vector<CSearchedPartitionInfo*>& ranked,
-            const std::vector<CSearchedPartitionInfo*>& chosen) {
+            const std::vector<CSearchedPartitionInfo*>& chosen, const std::vector<CSearchedPartitionInfo*>& lost) {
   if (!report) return;
   for (const CSearchedPartitionInfo* p : ranked) {
     FoundPartition f;
@@ -32,16 +48,15 @@ void Report(ScanReport* report, const std::vector<CSearchedPartitionInfo*>& rank
     f.unitBaseSector = p->unitBaseSector;
     f.sectorsPerCluster = p->sectorsPerCluster;
     f.score = p->score;
-    f.rebuilt = std::find(chosen.begin(), chosen.end(), p) != chosen.end();
+    f.lost = std::find(lost.begin(), lost.end(), p) != lost.end();
+    f.rebuilt = f.lost || std::find(chosen.begin(), chosen.end(), p) != chosen.end();
     report->partitions.push_back(f);
   }
 }
 
-}  // namespace
-
-CFileSystemNode* BuildRootFileNode(IStorageDev* device, const PartitionEntry* chosen,
-                                   const std::vector<PartitionEntry>& diskEntries, const ScanProgress& progress,
-                                   ScanReport* report) {
+CFileSystemNode* BuildTree(IStorageDev* device, const PartitionEntry* chosen,
+                           const std::vector<PartitionEntry>& diskEntries, const ScanProgress& progress,
+                           ScanReport* report) {
   EngineList engines;
   CreateScanEngines(engines);
   CRawFileSet carved;
@@ -53,9 +68,21 @@ CFileSystemNode* BuildRootFileNode(IStorageDev* device, const PartitionEntry* ch
   }
 
   std::vector<CSearchedPartitionInfo*> found;
-  RunCombinedScan(device, engineList, found, progress.scan);
+  SweepDamage damage;
+  RunCombinedScan(device, engineList, found, progress.scan, &damage);
   // Found partitions are owned here until the trees are built.
   std::vector<std::unique_ptr<CSearchedPartitionInfo>> owned(found.begin(), found.end());
+  if (!damage.unreadable.Empty()) {
+    const SectorRanges::Range& r = damage.unreadable.Ranges().front();
+    LogA(LOG_WARNING, "scan: %llu unreadable sectors in %zu ranges, the first at sector %llu",
+         static_cast<unsigned long long>(damage.unreadable.SectorCount()), damage.unreadable.Ranges().size(),
+         static_cast<unsigned long long>(r.first));
+  }
+  if (report) report->unreadable = std::move(damage.unreadable);
+  if (damage.outOfMemory) {
+    if (report) report->outOfMemory = true;
+    return nullptr;
+  }
   if (progress.scan && progress.scan->IsCancelled() && !progress.buildAfterCancelledScan) {
     if (report) report->cancelled = true;
     return nullptr;
@@ -67,8 +94,10 @@ CFileSystemNode* BuildRootFileNode(IStorageDev* device, const PartitionEntry* ch
     return nullptr;
   }
 
-  const std::vector<CSearchedPartitionInfo*> rebuild = ChoosePartitions(found, device, chosen, diskEntries);
-  Report(report, found, rebuild);
+  std::vector<CSearchedPartitionInfo*> rebuild = ChoosePartitions(found, device, chosen, diskEntries);
+  const std::vector<CSearchedPartitionInfo*> lost = qm::ChooseLostVolumes(found, device, chosen, diskEntries, rebuild);
+  Report(report, found, rebuild, lost);
+  rebuild.insert(rebuild.end(), lost.begin(), lost.end());
   for (size_t index = 0; index < rebuild.size(); ++index) {
     CSearchedPartitionInfo* partition = rebuild[index];
     auto engine = std::find_if(engines.begin(), engines.end(),
@@ -80,6 +109,8 @@ CFileSystemNode* BuildRootFileNode(IStorageDev* device, const PartitionEntry* ch
     }
     const bool cancelled = BuildCancelled(progress);
     if (subtree && subtree->GetFileSystemType() == FS_FAT32) AddAlternativeCopies(subtree, *partition, carved);
+    if (subtree && subtree->IsFileSystemRoot() && std::find(lost.begin(), lost.end(), partition) != lost.end())
+      static_cast<CFileSystemNode*>(subtree)->SetLabel(LostVolumeLabel(*partition));
     if (subtree) root->AppendChild(subtree);
     if (cancelled) {
       if (report) report->cancelled = true;
@@ -100,4 +131,18 @@ CFileSystemNode* BuildRootFileNode(IStorageDev* device, const PartitionEntry* ch
   root->RecomputeStatistics();
   PruneZeroSizeFiles(root.get());
   return root.release();
+}
+
+}  // namespace
+
+CFileSystemNode* BuildRootFileNode(IStorageDev* device, const PartitionEntry* chosen,
+                                   const std::vector<PartitionEntry>& diskEntries, const ScanProgress& progress,
+                                   ScanReport* report) {
+  try {
+    return BuildTree(device, chosen, diskEntries, progress, report);
+  } catch (const std::bad_alloc&) {
+    LogA(LOG_ERROR, "BuildRootFileNode: out of memory");
+    if (report) report->outOfMemory = true;
+    return nullptr;
+  }
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "scan/PartitionChoice.h"
+#include "storage/SectorRanges.h"
 
 class CFileSystemNode;
 class IStorageDev;
@@ -34,16 +35,22 @@ struct FoundPartition {
   uint32_t sectorsPerCluster = 0;
   double score = 0.0;
   bool rebuilt = false;
+  bool lost = false;  // rebuilt as a volume no partition entry accounts for
 };
 
 struct ScanReport {
   std::vector<FoundPartition> partitions;  // best first
   bool cancelled = false;
+  // The sectors of the device the scan could not read; every engine saw
+  // zeros there. Kept for whatever reads the device again.
+  SectorRanges unreadable;
+  // The scan ended for want of memory (no tree is returned then).
+  bool outOfMemory = false;
 };
 
 // Scans device and returns the tree (the caller owns it), or null when
 // the user cancelled (the scan, unless progress says to build after it, or
-// a build) or the root could not be made. chosen is the entry the
+// a build), memory ran out, or the root could not be made. chosen is the entry the
 // user picked for a partition or volume (null for a whole device);
 // diskEntries are the partitions of a whole disk. report may be null.
 CFileSystemNode* BuildRootFileNode(IStorageDev* device, const PartitionEntry* chosen,

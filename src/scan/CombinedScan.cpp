@@ -5,11 +5,16 @@
 #include "scan/RankPartitions.h"
 
 void RunCombinedScan(IStorageDev* device, const std::vector<IFileSystemSearchController*>& engines,
-                     std::vector<CSearchedPartitionInfo*>& out, IIntelligentSearchCallback* callback) {
+                     std::vector<CSearchedPartitionInfo*>& out, IIntelligentSearchCallback* callback,
+                     SweepDamage* damage) {
   CIntelligentSearchController controller;
   controller.SetDevice(device);
   for (auto* e : engines) controller.AddEngine(e);
   controller.Run(callback);
+  if (damage) {
+    damage->unreadable = controller.Unreadable();
+    damage->outOfMemory = controller.OutOfMemory();
+  }
   for (auto* e : engines) e->CollectPartitions(out);
   RankPartitions(out);
 }

@@ -4,11 +4,21 @@
 
 #include <vector>
 
+#include "storage/SectorRanges.h"
+
 class IStorageDev;
 class IFileSystemSearchController;
 class IIntelligentSearchCallback;
 class CSearchedPartitionInfo;
 
+// What the sweep met on the medium besides evidence.
+struct SweepDamage {
+  SectorRanges unreadable;   // sectors no engine could read (they saw zeros)
+  bool outOfMemory = false;  // the sweep ended early for want of memory
+};
+
 // Appends the found partitions to out (the caller owns them), best first.
+// damage, when given, receives what the sweep met.
 void RunCombinedScan(IStorageDev* device, const std::vector<IFileSystemSearchController*>& engines,
-                     std::vector<CSearchedPartitionInfo*>& out, IIntelligentSearchCallback* callback);
+                     std::vector<CSearchedPartitionInfo*>& out, IIntelligentSearchCallback* callback,
+                     SweepDamage* damage = nullptr);

@@ -10,6 +10,8 @@
 #include "scan/OutputSink.h"
 #include "scan/RecoveryJob.h"
 #include "storage/IStorageDev.h"
+#include "storage/ReadAround.h"
+#include "storage/SectorRanges.h"
 
 namespace {
 
@@ -19,10 +21,19 @@ constexpr size_t kBufferBytes = kMaxReadSectors * kSectorSize;
 class ExtentCopier {
 public:
   ExtentCopier(RecoveryJob& job, OutputSink& sink, uint64_t size)
-      : job_(job), sink_(sink), remaining_(size), spu_(static_cast<uint64_t>(job.sectorsPerUnit)),
-        buffer_(kBufferBytes) {}
+      : job_(job), sink_(sink), size_(size), remaining_(size), spu_(static_cast<uint64_t>(job.sectorsPerUnit)),
+        deviceSectors_(job.device->GetSectorCount()), buffer_(kBufferBytes) {}
 
   uint64_t Remaining() const { return remaining_; }
+  // Where the next byte goes in the file.
+  uint64_t Offset() const { return size_ - remaining_; }
+
+  // Bytes of the file from offset on that came out as zeros because the
+  // device would not give them (cut at the file's size).
+  void NoteUnreadable(uint64_t offset, uint64_t length) {
+    if (offset >= size_) return;
+    AddFilePart(job_.unreadable, offset, std::min(length, size_ - offset));
+  }
   uint64_t UnitBytes() const { return spu_ * kSectorSize; }
 
   // Writes the next bytes of the file; 0, 1 or 2.
@@ -47,13 +58,24 @@ public:
     return RECOVER_DONE;
   }
 
-  // Reads sectors of the device into out (zeros where the read fails or the
-  // sector does not exist).
-  void ReadSectors(uint64_t unit, uint64_t firstSectorInRun, uint64_t count, uint8_t* out) {
+  // Reads sectors of the device into out. A run that fails is read around
+  // its bad sectors; those, and sectors the device does not have, are
+  // zeros and land in lost, counted from the start of out.
+  void ReadSectors(uint64_t unit, uint64_t firstSectorInRun, uint64_t count, uint8_t* out, SectorRanges* lost) {
     std::memset(out, 0, count * kSectorSize);
     uint64_t sector;
-    if (!AbsoluteSector(unit, firstSectorInRun, &sector)) return;
-    job_.device->ReadSectors(out, sector, count);
+    if (!AbsoluteSector(unit, firstSectorInRun, &sector) || sector >= deviceSectors_) {
+      lost->Add(0, count);
+      return;
+    }
+    const uint64_t present = std::min(count, deviceSectors_ - sector);
+    if (present < count) lost->Add(present, count - present);
+    if (job_.device->ReadSectors(out, sector, present)) return;
+    SectorRanges bad;
+    IStorageDev* device = job_.device;
+    ReadAroundBadSectors([device](uint8_t* to, uint64_t s, uint64_t n) { return device->ReadSectors(to, s, n); },
+                         out, sector, present, &bad, [this] { return job_.callback && job_.callback->Poll() == -1; });
+    for (const SectorRanges::Range& r : bad.Ranges()) lost->Add(r.first - sector, r.count);
   }
 
   // Copies count units starting at unit; a sparse run gives zeros.
@@ -64,7 +86,11 @@ public:
     }
     for (uint64_t p = 0; p < sectors && remaining_ > 0; p += kMaxReadSectors) {
       const uint64_t chunk = std::min(kMaxReadSectors, sectors - p);
-      ReadSectors(unit, p, chunk, buffer_.data());
+      SectorRanges lost;
+      ReadSectors(unit, p, chunk, buffer_.data(), &lost);
+      for (const SectorRanges::Range& r : lost.Ranges()) {
+        NoteUnreadable(Offset() + r.first * kSectorSize, r.count * kSectorSize);
+      }
       if (int r = Emit(buffer_.data(), chunk * kSectorSize)) return r;
     }
     return RECOVER_DONE;
@@ -81,8 +107,10 @@ private:
 
   RecoveryJob& job_;
   OutputSink& sink_;
+  uint64_t size_;
   uint64_t remaining_;
   uint64_t spu_;
+  uint64_t deviceSectors_;
   std::vector<uint8_t> buffer_;
 };
 
@@ -101,14 +129,19 @@ int EmitCompressionUnit(ExtentCopier& copier, const std::vector<DataRun>& pieces
     return RECOVER_DONE;
   }
   // Compressed: the stored pieces hold the LZNT1 chunks one after another.
+  // A sector missing from them spoils what the unit decodes to.
   std::fill(packed.begin(), packed.end(), 0);
   uint64_t packedBytes = 0;
+  bool spoilt = false;
   for (const DataRun& piece : pieces) {
     if (piece.start == kSparseRunStart) continue;
     const uint64_t sectors = piece.count * spu;
-    copier.ReadSectors(piece.start, 0, sectors, packed.data() + packedBytes);
+    SectorRanges lost;
+    copier.ReadSectors(piece.start, 0, sectors, packed.data() + packedBytes, &lost);
+    spoilt = spoilt || !lost.Empty();
     packedBytes += sectors * kSectorSize;
   }
+  if (spoilt) copier.NoteUnreadable(copier.Offset(), unitBytes);
   if (packed[0] == 0 && packed[1] == 0) {
     // No chunk where one should start: keep the bytes as they are.
     if (int r = copier.Emit(packed.data(), packedBytes)) return r;

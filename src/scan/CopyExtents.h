@@ -11,11 +11,14 @@ struct RecoveryJob;
 constexpr uint64_t kCompressionUnitClusters = 16;
 
 // Copies size bytes of the runs into the sink, reading at most 128 sectors
-// per device call; unreadable sectors and sparse runs give zeros. When the
-// runs end first the copy is shorter, without an error. Returns 0 done,
-// 1 failed (a write failed), 2 cancelled.
+// per device call; sparse runs give zeros. A read that fails is read again
+// around its bad sectors, which give zeros and are added to the job's
+// unreadable parts of the file, as are sectors past the device's end. When
+// the runs end first the copy is shorter, without an error. Returns 0
+// done, 1 failed (a write failed), 2 cancelled.
 int CopyExtents(const IDataRunList& runs, RecoveryJob& job, OutputSink& sink, uint64_t size);
 
 // The same for an NTFS-compressed file (units of at most 4 KiB): each
-// compression unit is stored, LZNT1-compressed or all zeros.
+// compression unit is stored, LZNT1-compressed or all zeros. A compressed
+// unit missing a sector counts as unreadable as a whole.
 int CopyCompressedExtents(const IDataRunList& runs, RecoveryJob& job, OutputSink& sink, uint64_t size);

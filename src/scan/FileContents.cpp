@@ -13,10 +13,17 @@ int CopyFileContents(RecoveryJob& job, CFileNode* node, OutputSink& sink) {
   IFileProperties* record = node->GetRecord();
   const uint64_t size = record->GetSize();
   IDataRunList* runs = record->GetDataRunList();
-  if (!runs) return size == 0 ? RECOVER_DONE : RECOVER_FAILED;
+  if (!runs) {
+    if (size == 0) return RECOVER_DONE;
+    job.sourceFailure = FAIL_NO_EXTENTS;
+    return RECOVER_FAILED;
+  }
   if (runs->IsResident()) {
     std::vector<uint8_t> data;
-    if (!ReadResidentContents(node, job.device, &data) || data.size() > kMaxResidentBytes) return RECOVER_FAILED;
+    if (!ReadResidentContents(node, job.device, &data) || data.size() > kMaxResidentBytes) {
+      job.sourceFailure = FAIL_RECORD;
+      return RECOVER_FAILED;
+    }
     if (!sink.Write(data.data(), data.size())) return RECOVER_FAILED;
     job.bytesWritten += data.size();
     if (job.callback && job.callback->BytesWritten(data.size()) == -1) return RECOVER_CANCELLED;

@@ -7,5 +7,6 @@ class OutputSink;
 struct RecoveryJob;
 
 // The job's location must already be the node's. Returns 0 done, 1 failed,
-// 2 cancelled.
+// 2 cancelled. Unreadable parts are added to job.unreadable; a failure of
+// the source (not of the sink) is named in job.sourceFailure.
 int CopyFileContents(RecoveryJob& job, CFileNode* node, OutputSink& sink);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <new>
 
 #include "app/Log.h"
 #include "fs/FileSystemSearchController.h"
@@ -20,7 +21,23 @@ int CIntelligentSearchController::Run(IIntelligentSearchCallback* callback) {
 }
 
 void CIntelligentSearchController::Worker() {
+  try {
+    Sweep();
+  } catch (const std::bad_alloc&) {
+    outOfMemory_ = true;
+  }
+  if (outOfMemory_) LogA(LOG_ERROR, "scan: out of memory");
+  done_.store(1);
+}
+
+void CIntelligentSearchController::Sweep() {
   StorageDevCache cache(device_);
+  if (!cache.IsReady()) {
+    outOfMemory_ = true;
+    return;
+  }
+  // A stuck read must not keep a cancelled scan waiting.
+  if (callback_) cache.SetCancelCheck([cb = callback_] { return cb->IsCancelled() != 0; });
   for (auto* e : engines_) e->SetDevice(&cache);
   for (auto* e : engines_) e->SetBlockSectors(static_cast<int>(kBlockSectors));
   for (auto* e : engines_) e->BeginSearch();
@@ -28,7 +45,7 @@ void CIntelligentSearchController::Worker() {
   const uint64_t total = cache.GetSectorCount();
   const uint64_t blocks = (total + kBlockSectors - 1) / kBlockSectors;
   if (callback_) callback_->SetRange(0, blocks);
-  for (uint64_t i = 0; i < blocks; ++i) {
+  for (uint64_t i = 0; i < blocks && !outOfMemory_; ++i) {
     if (callback_ && callback_->IsCancelled()) break;
     if (!cache.WaitForBlock()) break;
     for (int c : {8, 9, 11, 14, 15}) statistics_.counters[c] = 0;
@@ -36,9 +53,13 @@ void CIntelligentSearchController::Worker() {
     const uint64_t count = std::min(kBlockSectors, total - first);
     for (auto* e : engines_) {
       // An engine that throws loses the rest of this block, and so do the
-      // engines after it; the scan goes on with the next block.
+      // engines after it; the scan goes on with the next block. Memory
+      // running out ends the sweep.
       try {
         e->SearchBlock(first, count, &statistics_);
+      } catch (const std::bad_alloc&) {
+        outOfMemory_ = true;
+        break;
       } catch (...) {
         break;
       }
@@ -51,5 +72,5 @@ void CIntelligentSearchController::Worker() {
     cache.ReleaseBlock();
   }
   for (auto* e : engines_) e->EndSearch();
-  done_.store(1);
+  unreadable_ = cache.UnreadableSectors();
 }

@@ -8,6 +8,7 @@
 #include <list>
 
 #include "fs/ScanStatistics.h"
+#include "storage/SectorRanges.h"
 
 class IStorageDev;
 class IFileSystemSearchController;
@@ -33,13 +34,21 @@ public:
 
   const ScanStatistics& Statistics() const { return statistics_; }
   bool IsDone() const { return done_.load(); }
+  // The sectors the sweep could not read (zeros for every engine).
+  const SectorRanges& Unreadable() const { return unreadable_; }
+  // The sweep ended early because memory ran out (for the ring, or in an
+  // engine); what was found before stays.
+  bool OutOfMemory() const { return outOfMemory_; }
 
 private:
   void Worker();
+  void Sweep();
 
   std::list<IFileSystemSearchController*> engines_;  // not owned
   IStorageDev* device_ = nullptr;                     // not owned
   ScanStatistics statistics_;
   IIntelligentSearchCallback* callback_ = nullptr;
   std::atomic<int> done_{0};
+  SectorRanges unreadable_;
+  bool outOfMemory_ = false;
 };

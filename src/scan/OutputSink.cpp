@@ -62,7 +62,10 @@ bool OutputSink::OpenMemory(uint64_t capacity) {
 
 bool OutputSink::Write(const void* data, size_t length) {
   if (isMemory_) {
-    if (length > capacity_ - buffer_.size()) return false;
+    if (length > capacity_ - buffer_.size()) {
+      error_ = ENOSPC;
+      return false;
+    }
     const auto* p = static_cast<const uint8_t*>(data);
     buffer_.insert(buffer_.end(), p, p + length);
     written_ += length;
@@ -74,7 +77,11 @@ bool OutputSink::Write(const void* data, size_t length) {
   while (left > 0) {
     ssize_t n = write(fd_, p, left);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n <= 0) {
+      // A write that takes nothing means the file system is full.
+      error_ = n < 0 ? errno : ENOSPC;
+      return false;
+    }
     p += n;
     left -= static_cast<size_t>(n);
     written_ += static_cast<uint64_t>(n);
@@ -99,6 +106,20 @@ long OutputSink::Read(void* buffer, size_t length) {
     n = read(fd_, buffer, length);
   } while (n < 0 && errno == EINTR);
   return static_cast<long>(n);
+}
+
+bool OutputSink::Finish() {
+  if (isMemory_ || fd_ < 0) {
+    Close();
+    return true;
+  }
+  const int fd = fd_;
+  fd_ = -1;
+  if (close(fd) != 0 && errno != EINTR) {
+    error_ = errno;
+    return false;
+  }
+  return true;
 }
 
 void OutputSink::Close() {

@@ -38,6 +38,11 @@ public:
   // Reads from the current position of a file sink; the count read, or -1.
   long Read(void* buffer, size_t length);
   void Close();
+  // Closes a file sink and says whether everything written reached the
+  // file system (some report a full target only here).
+  bool Finish();
+  // errno of the last failed write or finish, 0 when none failed.
+  int Error() const { return error_; }
 
   bool IsOpen() const { return fd_ >= 0 || isMemory_; }
   int Fd() const { return fd_; }
@@ -49,5 +54,6 @@ private:
   bool isMemory_ = false;
   uint64_t capacity_ = 0;
   uint64_t written_ = 0;
+  int error_ = 0;
   std::vector<uint8_t> buffer_;
 };

@@ -28,3 +28,19 @@ constexpr uint64_t kSizeTolerance = 128;
 std::vector<CSearchedPartitionInfo*> ChoosePartitions(const std::vector<CSearchedPartitionInfo*>& ranked,
                                                       IStorageDev* device, const PartitionEntry* chosen,
                                                       const std::vector<PartitionEntry>& diskEntries);
+
+namespace qm {
+
+// FAT volumes no partition entry accounts for: those found from their
+// folders or a backup boot sector, and those whose boot sector lies where no
+// entry starts (a wiped table). Each kept by its engine, in ranked order,
+// that overlaps neither a partition already chosen (rebuilt), nor another
+// lost volume taken before it, nor an entry whose file system was
+// recognised. chosen is what ChoosePartitions gave; for a device that is
+// not a whole disk the entry is chosenEntry (null: none).
+std::vector<CSearchedPartitionInfo*> ChooseLostVolumes(const std::vector<CSearchedPartitionInfo*>& ranked,
+                                                       IStorageDev* device, const PartitionEntry* chosenEntry,
+                                                       const std::vector<PartitionEntry>& diskEntries,
+                                                       const std::vector<CSearchedPartitionInfo*>& chosen);
+
+}  // namespace qm

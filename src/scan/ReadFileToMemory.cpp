@@ -11,6 +11,7 @@ bool ReadFileToMemory(RecoveryJob& job, CFileNode* node, std::vector<uint8_t>* o
   if (!node->GetLocation(&job.baseSector, &job.sectorsPerUnit) || job.sectorsPerUnit <= 0) return false;
   if ((record->GetAttributes() & ATTR_COMPRESSED) && job.sectorsPerUnit > 8) return false;
   const uint64_t size = record->GetSize();
+  job.unreadable.clear();
   OutputSink sink;
   if (!sink.OpenMemory(size)) return false;
   if (CopyFileContents(job, node, sink) != 0) return false;

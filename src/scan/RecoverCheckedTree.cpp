@@ -40,17 +40,11 @@ int WalkTree(RecoveryJob& job, CFileNode* top, TargetFolder topFolder, const Tar
       continue;
     }
     const TargetFolder& current = stack.back().folder;
-    CreatedFile file;
-    int result = RECOVER_FAILED;
-    if (MakeUniqueFilePath(current.IsOpen() ? &current : nullptr, target, name, &file)) {
-      result = WriteRecoveredFile(job, child, file);
-    }
+    FileOutcome outcome;
+    const int result = WriteRecoveredFile(job, child, current.IsOpen() ? &current : nullptr, target, name, &outcome);
+    job.outcomes.push_back(std::move(outcome));
     if (result == RECOVER_CANCELLED) return RECOVER_CANCELLED;
-    if (result == RECOVER_FAILED) {
-      LogW(LOG_INFO, L"recover file fail, :%ls", record->GetName());
-      job.failedFiles.push_back(file.path.empty() ? JoinPath(current.IsOpen() ? current.Path() : target.Path(), name)
-                                                  : file.path);
-    }
+    if (result == RECOVER_FAILED) LogW(LOG_INFO, L"recover file fail, :%ls", record->GetName());
   }
   return RECOVER_DONE;
 }

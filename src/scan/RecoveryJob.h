@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "scan/FileOutcome.h"
+
 class IFileRecoverCallback;
 class IStorageDev;
 
@@ -19,9 +21,22 @@ struct RecoveryJob {
   int sectorsPerUnit = 0;
   int status = RECOVER_DONE;  // RECOVER_CANCELLED after a cancelled walk
 
-  // What a walk did, for the front ends' summaries.
-  std::string createdFolder;             // the folder RecoverCheckedTree made
-  uint64_t filesWritten = 0;
-  uint64_t bytesWritten = 0;
-  std::vector<std::string> failedFiles;  // target paths (or names) of files that failed
+  // The file being copied: the parts the device would not give (written
+  // as zeros), and why its source failed when it did.
+  std::vector<FilePart> unreadable;
+  FileFailReason sourceFailure = FAIL_NONE;
+
+  // What a walk did, for the front ends' summaries. Every file the walk
+  // began has an outcome; the files saved (complete or damaged) are the
+  // files under their names in the target.
+  std::string createdFolder;  // the folder RecoverCheckedTree made
+  uint64_t filesWritten = 0;  // complete and damaged files saved
+  uint64_t bytesWritten = 0;  // bytes of the files saved
+  std::vector<FileOutcome> outcomes;
+
+  size_t Count(FileOutcomeKind kind) const {
+    size_t n = 0;
+    for (const FileOutcome& o : outcomes) n += o.kind == kind ? 1 : 0;
+    return n;
+  }
 };

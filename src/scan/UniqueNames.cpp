@@ -1,12 +1,14 @@
 #include "scan/UniqueNames.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 
-#include "app/Log.h"
 #include "scan/SafeFileName.h"
 
 namespace {
@@ -32,25 +34,58 @@ int CreateNewFile(const TargetFolder& folder, const std::string& name) {
   return fd;
 }
 
-bool CreateVariant(const TargetFolder& folder, const std::string& name, CreatedFile* out) {
-  for (int n = 0; n < kMaxNameVariants; ++n) {
-    std::string candidate = Variant(name, n);
-    int fd = CreateNewFile(folder, candidate);
-    if (fd >= 0) {
-      out->fd = fd;
-      out->path = JoinPath(folder.Path(), candidate);
-      return true;
-    }
-    if (errno != EEXIST) {
-      LogA(LOG_DEBUG, "Error code:%d", errno);
-      return false;
-    }
+// Moves temp to name in folder unless name exists. Where the file system
+// cannot refuse to replace in one step, a hard link does the same; where it
+// has no links either (FAT, exFAT), the name is checked first: nothing but
+// this run writes in a folder it created.
+bool RenameNoReplace(const TargetFolder& folder, const std::string& temp, const std::string& name) {
+  if (renameat2(folder.Fd(), temp.c_str(), folder.Fd(), name.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
+  if (linkat(folder.Fd(), temp.c_str(), folder.Fd(), name.c_str(), 0) == 0) {
+    unlinkat(folder.Fd(), temp.c_str(), 0);
+    return true;
   }
-  LogA(LOG_DEBUG, "Error code:%d", EEXIST);
-  return false;
+  if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) return false;
+  struct stat st {};
+  if (fstatat(folder.Fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  if (errno != ENOENT) return false;
+  return renameat(folder.Fd(), temp.c_str(), folder.Fd(), name.c_str()) == 0;
 }
 
 }  // namespace
+
+bool CreateTemporaryFile(const TargetFolder& folder, TemporaryFile* out) {
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < kMaxNameVariants; ++attempt) {
+    const std::string name = ".quillmark-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".part";
+    const int fd = CreateNewFile(folder, name);
+    if (fd >= 0) {
+      out->fd = fd;
+      out->name = name;
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  errno = EEXIST;
+  return false;
+}
+
+bool RenameToUniqueName(const TargetFolder& folder, const std::string& temp, const std::string& name,
+                        std::string* path) {
+  for (int n = -1; n < kMaxNameVariants; ++n) {
+    const std::string candidate = n < 0 ? name : Variant(name, n);
+    if (RenameNoReplace(folder, temp, candidate)) {
+      *path = JoinPath(folder.Path(), candidate);
+      return true;
+    }
+    if (errno != EEXIST && errno != ENOTEMPTY) return false;
+  }
+  errno = EEXIST;
+  return false;
+}
 
 bool CreateUniqueFolder(const TargetFolder& parent, const std::string& name, TargetFolder* out) {
   std::string candidate = name;
@@ -59,23 +94,5 @@ bool CreateUniqueFolder(const TargetFolder& parent, const std::string& name, Tar
     if (mkdirat(parent.Fd(), candidate.c_str(), 0777) == 0) return out->OpenChild(parent, candidate);
     if (errno != EEXIST) return false;
   }
-  return false;
-}
-
-bool MakeUniqueFilePath(const TargetFolder* folder, const TargetFolder& target, const std::string& name,
-                        CreatedFile* out) {
-  const TargetFolder* where = folder && folder->IsOpen() ? folder : &target;
-  int fd = CreateNewFile(*where, name);
-  if (fd < 0 && (errno == ENOENT || errno == ENAMETOOLONG) && where != &target) {
-    where = &target;
-    fd = CreateNewFile(*where, name);
-  }
-  if (fd >= 0) {
-    out->fd = fd;
-    out->path = JoinPath(where->Path(), name);
-    return true;
-  }
-  if (errno == EEXIST) return CreateVariant(*where, name, out);
-  LogA(LOG_DEBUG, "Error code:%d", errno);
   return false;
 }

@@ -19,8 +19,8 @@ public:
   // Reads count sectors from firstSector into buffer (count * 512 bytes).
   // A read starting at or past the end fails; one running past the end
   // succeeds with the sectors up to the end and leaves the rest of the
-  // buffer untouched. Partition windows are stricter: a read that does not
-  // lie wholly inside the window fails and reads nothing.
+  // buffer untouched (volumes clear it). Partition windows are stricter: a
+  // read that does not lie wholly inside the window fails and reads nothing.
   virtual bool ReadSectors(void* buffer, uint64_t firstSector, uint64_t count) = 0;
   virtual uint64_t GetSectorCount() = 0;
   virtual int GetDeviceType() = 0;

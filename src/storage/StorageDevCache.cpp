@@ -3,21 +3,33 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <system_error>
 
 #include "app/Log.h"
+#include "storage/InterruptibleDev.h"
+#include "storage/ReadAround.h"
 
 namespace {
 
 constexpr int kBlocks = StorageDevieBufferAsyn::c_block_count;
 constexpr uint64_t kBlockSectors = StorageDevieBufferAsyn::c_block_sectors;
+constexpr auto kWaitSlice = std::chrono::milliseconds(50);
+
+void LogUnreadable(const SectorRanges& ranges) {
+  for (const SectorRanges::Range& r : ranges.Ranges()) {
+    LogA(LOG_WARNING, "unreadable sectors %llu-%llu (%llu)", static_cast<unsigned long long>(r.first),
+         static_cast<unsigned long long>(r.first + r.count - 1), static_cast<unsigned long long>(r.count));
+  }
+}
 
 }  // namespace
 
-StorageDevieBufferAsyn::StorageDevieBufferAsyn(IStorageDev* dev) : device(dev), deviceSectors(dev->GetSectorCount()) {
+StorageDevieBufferAsyn::StorageDevieBufferAsyn(IStorageDev* dev) : device(dev), deviceSectors(dev->GetSectorCount()) {}
+
+bool StorageDevieBufferAsyn::Allocate() {
   // One block of memory for the whole ring, on huge pages where the kernel
   // offers them: with 4 KiB pages every copy into the 60 MiB ring walks the
   // page tables anew, which made the ring far slower than a plain read of
@@ -28,103 +40,148 @@ StorageDevieBufferAsyn::StorageDevieBufferAsyn(IStorageDev* dev) : device(dev), 
   constexpr size_t kRingBytes = kBlockBytes * c_block_count;
   static_assert(kRingBytes % kHugePage == 0);
   void* memory = std::aligned_alloc(kHugePage, kRingBytes);
-  if (!memory) throw std::bad_alloc();
+  if (!memory) {
+    LogA(LOG_ERROR, "read-ahead ring: out of memory for %llu bytes", static_cast<unsigned long long>(kRingBytes));
+    return false;
+  }
   ::madvise(memory, kRingBytes, MADV_HUGEPAGE);
   std::shared_ptr<unsigned char[]> ring(static_cast<unsigned char*>(memory), [](unsigned char* p) { std::free(p); });
   for (int i = 0; i < c_block_count; ++i) buffers[i].data = std::shared_ptr<unsigned char[]>(ring, ring.get() + i * kBlockBytes);
+  return true;
+}
+
+void StorageDevieBufferAsyn::AddUnreadable(const SectorRanges& ranges) {
+  std::lock_guard<std::mutex> lock(unreadableLock_);
+  for (const SectorRanges::Range& r : ranges.Ranges()) unreadable_.Add(r.first, r.count);
+}
+
+SectorRanges StorageDevieBufferAsyn::Unreadable() const {
+  std::lock_guard<std::mutex> lock(unreadableLock_);
+  return unreadable_;
 }
 
 bool StorageDevieBufferAsyn::batch_read_sector(unsigned char* destination, uint64_t first, uint64_t count,
                                                uint64_t* sectorsRead) {
   if (first >= deviceSectors) return false;
   if (count > deviceSectors - first) count = deviceSectors - first;
+  const SectorReadFunction locked = [this](uint8_t* out, uint64_t s, uint64_t n) {
+    std::lock_guard<std::mutex> lock(deviceLock);
+    return device->ReadSectors(out, s, n);
+  };
+  const std::function<bool()> stopped = [this] { return stop.load(std::memory_order_relaxed); };
   for (uint64_t done = 0; done < count; done += c_chunk_sectors) {
-    if (stop.load(std::memory_order_relaxed)) return false;
-    uint64_t chunk = std::min(c_chunk_sectors, count - done);
-    bool ok;
-    {
-      std::lock_guard<std::mutex> lock(deviceLock);
-      ok = device->ReadSectors(destination + done * kSectorSize, first + done, chunk);
-    }
-    if (!ok) {
-      LogA(LOG_WARNING, "batch_read_sector start %lld, count: %lld", static_cast<long long>(first + done),
-           static_cast<long long>(chunk));
-      return false;
-    }
+    if (stopped()) return false;
+    const uint64_t chunk = std::min(c_chunk_sectors, count - done);
+    if (locked(destination + done * kSectorSize, first + done, chunk)) continue;
+    LogA(LOG_WARNING, "batch_read_sector start %lld, count: %lld", static_cast<long long>(first + done),
+         static_cast<long long>(chunk));
+    SectorRanges lost;
+    ReadAroundBadSectors(locked, destination + done * kSectorSize, first + done, chunk, &lost, stopped);
+    if (stopped()) return false;
+    LogUnreadable(lost);
+    AddUnreadable(lost);
   }
   *sectorsRead = count;
   return true;
 }
 
-StorageDevCache::StorageDevCache(IStorageDev* inner) : ring_(inner), inner_(inner) {
+void StorageDevieBufferAsyn::Produce() {
+  for (uint64_t position = 0; position < deviceSectors; position += kBlockSectors) {
+    {
+      std::unique_lock<std::mutex> lock(stateLock);
+      blockFreed.wait(lock, [&] { return stop.load() || filledCount.load() < kBlocks; });
+      if (stop.load()) break;
+    }
+    Buffer& b = buffers[writeIndex];
+    uint64_t read = 0;
+    if (!batch_read_sector(b.data.get(), position, kBlockSectors, &read)) break;
+    b.sectorCount = read;
+    // The short last block: no stale bytes of an earlier block behind it.
+    std::memset(b.data.get() + read * kSectorSize, 0, (kBlockSectors - read) * kSectorSize);
+    b.firstSector = position;
+    {
+      std::lock_guard<std::mutex> lock(stateLock);
+      writeIndex = (writeIndex + 1) % kBlocks;
+      filledCount.fetch_add(1, std::memory_order_release);
+    }
+    blockFilled.notify_all();
+  }
+  {
+    std::lock_guard<std::mutex> lock(stateLock);
+    producerDone.store(true);
+  }
+  blockFilled.notify_all();
+}
+
+StorageDevCache::StorageDevCache(IStorageDev* inner)
+    : ring_(std::make_shared<StorageDevieBufferAsyn>(inner)), inner_(inner) {
+  beyond_ = std::make_unique<CInterruptibleDev>(inner, std::shared_ptr<std::mutex>(ring_, &ring_->deviceLock));
+  ready_ = ring_->Allocate();
+  if (!ready_) {
+    ring_->producerDone.store(true);
+    return;
+  }
   try {
-    producer_ = std::thread([this] { Produce(); });
+    // The producer holds the ring, so that a read it cannot leave keeps
+    // its buffer.
+    producer_ = std::thread([ring = ring_] { ring->Produce(); });
   } catch (const std::system_error& e) {
     // Without a producer nothing is read ahead; reads go to the device.
     LogA(LOG_ERROR, "pthread_create GetLastError %d", e.code().value());
-    producerDone_.store(true);
+    ring_->producerDone.store(true);
   }
 }
 
 StorageDevCache::~StorageDevCache() {
   {
-    std::lock_guard<std::mutex> lock(ring_.stateLock);
-    ring_.stop.store(true);
+    std::lock_guard<std::mutex> lock(ring_->stateLock);
+    ring_->stop.store(true);
   }
-  ring_.blockFreed.notify_all();
-  if (producer_.joinable()) producer_.join();
+  ring_->blockFreed.notify_all();
+  if (!producer_.joinable()) return;
+  bool ended;
+  {
+    std::unique_lock<std::mutex> lock(ring_->stateLock);
+    ended = ring_->blockFilled.wait_for(lock, std::chrono::milliseconds(kProducerGraceMs),
+                                        [&] { return ring_->producerDone.load(); });
+  }
+  if (ended) {
+    producer_.join();
+  } else {
+    LogA(LOG_WARNING, "read-ahead: a device read did not return; its thread is left behind");
+    producer_.detach();
+  }
 }
 
-void StorageDevCache::Produce() {
-  StorageDevieBufferAsyn& r = ring_;
-  for (uint64_t position = 0; position < r.deviceSectors; position += kBlockSectors) {
-    {
-      std::unique_lock<std::mutex> lock(r.stateLock);
-      r.blockFreed.wait(lock, [&] { return r.stop.load() || r.filledCount.load() < kBlocks; });
-      if (r.stop.load()) break;
-    }
-    StorageDevieBufferAsyn::Buffer& b = r.buffers[r.writeIndex];
-    uint64_t read = 0;
-    if (r.batch_read_sector(b.data.get(), position, kBlockSectors, &read)) {
-      b.sectorCount = read;
-      // The short last block: no stale bytes of an earlier block behind it.
-      std::memset(b.data.get() + read * kSectorSize, 0, (kBlockSectors - read) * kSectorSize);
-    } else {
-      if (r.stop.load()) break;
-      std::memset(b.data.get(), 0, kBlockSectors * kSectorSize);
-      b.sectorCount = 0;
-    }
-    b.firstSector = position;
-    {
-      std::lock_guard<std::mutex> lock(r.stateLock);
-      r.writeIndex = (r.writeIndex + 1) % kBlocks;
-      r.filledCount.fetch_add(1, std::memory_order_release);
-    }
-    r.blockFilled.notify_all();
-  }
-  {
-    std::lock_guard<std::mutex> lock(r.stateLock);
-    producerDone_.store(true);
-  }
-  r.blockFilled.notify_all();
+void StorageDevCache::SetCancelCheck(std::function<bool()> check) {
+  cancelCheck_ = check;
+  beyond_->SetCancelCheck(std::move(check));
 }
 
 bool StorageDevCache::WaitForBlock() {
-  std::unique_lock<std::mutex> lock(ring_.stateLock);
-  ring_.blockFilled.wait(lock, [&] { return ring_.filledCount.load() > 0 || producerDone_.load(); });
-  return ring_.filledCount.load() > 0;
+  std::unique_lock<std::mutex> lock(ring_->stateLock);
+  for (;;) {
+    if (ring_->filledCount.load() > 0) return true;
+    if (ring_->producerDone.load()) return false;
+    ring_->blockFilled.wait_for(lock, kWaitSlice);
+    if (ring_->filledCount.load() > 0 || !cancelCheck_) continue;
+    lock.unlock();
+    const bool cancelled = Cancelled();
+    lock.lock();
+    if (cancelled) return false;
+  }
 }
 
 void StorageDevCache::ReleaseBlock() {
   {
-    std::lock_guard<std::mutex> lock(ring_.stateLock);
+    std::lock_guard<std::mutex> lock(ring_->stateLock);
     // A release without a held block would hand the producer a buffer the
     // consumer never had, and the count would go negative.
-    if (ring_.filledCount.load() <= 0) return;
-    ring_.readIndex = (ring_.readIndex + 1) % kBlocks;
-    ring_.filledCount.fetch_sub(1, std::memory_order_release);
+    if (ring_->filledCount.load() <= 0) return;
+    ring_->readIndex = (ring_->readIndex + 1) % kBlocks;
+    ring_->filledCount.fetch_sub(1, std::memory_order_release);
   }
-  ring_.blockFreed.notify_all();
+  ring_->blockFreed.notify_all();
 }
 
 bool StorageDevCache::ReadSectors(void* buffer, uint64_t first, uint64_t count) {
@@ -133,11 +190,11 @@ bool StorageDevCache::ReadSectors(void* buffer, uint64_t first, uint64_t count) 
   const uint64_t end = first + count;
   // Only the filled buffers belong to the consumer; the others may be
   // being written by the producer.
-  const int filled = ring_.filledCount.load(std::memory_order_acquire);
+  const int filled = ring_->filledCount.load(std::memory_order_acquire);
   uint64_t total = 0;
-  int index = ring_.readIndex;
+  int index = ring_->readIndex;
   for (int k = 0; k < filled && total < count; ++k) {
-    const StorageDevieBufferAsyn::Buffer& b = ring_.buffers[index];
+    const StorageDevieBufferAsyn::Buffer& b = ring_->buffers[index];
     const uint64_t lo = std::max(first, b.firstSector);
     const uint64_t hi = std::min(end, b.firstSector + b.sectorCount);
     if (lo < hi) {
@@ -148,6 +205,24 @@ bool StorageDevCache::ReadSectors(void* buffer, uint64_t first, uint64_t count) 
     index = (index + 1) % kBlocks;
   }
   if (count > 0 && total == count) return true;
-  std::lock_guard<std::mutex> lock(ring_.deviceLock);
-  return inner_->ReadSectors(buffer, first, count);
+
+  const uint64_t size = ring_->deviceSectors;
+  if (first >= size || beyond_->IsAbandoned()) return false;
+  if (count > size - first) count = size - first;
+  if (beyond_->ReadSectors(buffer, first, count)) return true;
+  // Known bad sectors are not asked for again.
+  const SectorRanges known = ring_->Unreadable();
+  const SectorReadFunction read = [&](uint8_t* to, uint64_t s, uint64_t n) {
+    return known.CountIn(s, n) != n && beyond_->ReadSectors(to, s, n);
+  };
+  SectorRanges lost;
+  ReadAroundBadSectors(read, out, first, count, &lost, [&] { return beyond_->IsAbandoned(); });
+  if (beyond_->IsAbandoned()) return false;
+  SectorRanges fresh;
+  for (const SectorRanges::Range& r : lost.Ranges()) {
+    if (known.CountIn(r.first, r.count) != r.count) fresh.Add(r.first, r.count);
+  }
+  LogUnreadable(fresh);
+  ring_->AddUnreadable(fresh);
+  return true;
 }

@@ -4,19 +4,32 @@
 //
 // The scan worker (the consumer) waits for a block, works on the buffer at
 // the read index and releases it; buffers between the read and write
-// indices belong to the consumer, the others to the producer. A block whose
-// read failed is delivered as zeros holding 0 sectors, so ReadSectors never
-// answers from it and asks the device, where readable sectors still read.
+// indices belong to the consumer, the others to the producer.
+//
+// Failing media: a chunk that cannot be read is read again around its bad
+// sectors (ReadAroundBadSectors), so a block keeps every sector that reads
+// and holds zeros only where the medium failed; the scan's view of the
+// device is the device with its unreadable sectors as zeros, here and in
+// the reads beyond the ring. The unreadable sectors are kept for the scan.
+//
+// Stuck media: neither the consumer's waits nor the end of the ring wait
+// without limit for a read that does not return. The producer and the
+// reads beyond the ring own what they read into, so a read left behind
+// still has its buffer.
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
 
 #include "storage/IStorageDev.h"
+#include "storage/SectorRanges.h"
+
+class CInterruptibleDev;
 
 class StorageDevieBufferAsyn {
 public:
@@ -29,15 +42,24 @@ public:
     // ring's memory, which the buffers own together.
     std::shared_ptr<unsigned char[]> data;
     uint64_t firstSector = 0;
-    uint64_t sectorCount = 0;  // 0 for a block whose read failed
+    uint64_t sectorCount = 0;  // the sectors of the device it holds
   };
 
   explicit StorageDevieBufferAsyn(IStorageDev* device);
 
+  // Allocates the 20 buffers; false when there is not the memory for them.
+  bool Allocate();
+
   // The producer's read of count sectors from first (cut at the end of the
-  // device), in chunks of 1,024 sectors under the device lock. False when a
-  // chunk fails (logged once) or the stop flag is seen between chunks.
+  // device), in chunks of 1,024 sectors under the device lock. A chunk that
+  // fails is logged and read around its bad sectors, which become zeros
+  // and join the unreadable sectors. False only when first lies past the
+  // end or the stop flag was seen.
   bool batch_read_sector(unsigned char* destination, uint64_t first, uint64_t count, uint64_t* sectorsRead);
+
+  void Produce();
+  void AddUnreadable(const SectorRanges& ranges);
+  SectorRanges Unreadable() const;
 
   IStorageDev* device;
   uint64_t deviceSectors;
@@ -46,45 +68,69 @@ public:
   std::condition_variable blockFilled;
   std::condition_variable blockFreed;
   std::atomic<bool> stop{false};
+  std::atomic<bool> producerDone{false};
   std::atomic<int> filledCount{0};
   int readIndex = 0;   // consumer's buffer; written only by the consumer
   int writeIndex = 0;  // producer's next buffer; written only by the producer
   Buffer buffers[c_block_count];
+
+private:
+  mutable std::mutex unreadableLock_;
+  SectorRanges unreadable_;
 };
 
 class StorageDevCache : public IStorageDev {
 public:
+  // How long the end of the ring waits for a producer stuck in a read.
+  static constexpr int kProducerGraceMs = 500;
+
   explicit StorageDevCache(IStorageDev* inner);
-  // Stops the producer and waits for it: at most for the chunk it is
-  // reading, since it looks at the stop flag before every chunk and wait.
+  // Stops the producer and waits for it: for the chunk it is reading, or
+  // kProducerGraceMs when that read does not return (the producer is then
+  // left to end on its own).
   ~StorageDevCache() override;
   StorageDevCache(const StorageDevCache&) = delete;
   StorageDevCache& operator=(const StorageDevCache&) = delete;
 
+  // False when the ring's memory could not be allocated; nothing is read
+  // ahead then and the scan cannot run.
+  bool IsReady() const { return ready_; }
+
   // From the consumer's buffers when they hold the whole request, else from
-  // the device (under the device lock).
+  // the device, around its bad sectors. False for a request past the end,
+  // or once the cancel check has answered true.
   bool ReadSectors(void* buffer, uint64_t firstSector, uint64_t count) override;
-  uint64_t GetSectorCount() override { return ring_.deviceSectors; }
+  uint64_t GetSectorCount() override { return ring_->deviceSectors; }
   int GetDeviceType() override { return DEVICE_CACHE; }
 
+  // Asked (on the consumer's thread) while the consumer waits for a block
+  // or for a read beyond the ring: true gives up the wait.
+  void SetCancelCheck(std::function<bool()> check);
+
   // Consumer operations of the scan worker.
-  int FilledCount() const { return ring_.filledCount.load(std::memory_order_acquire); }
+  int FilledCount() const { return ring_->filledCount.load(std::memory_order_acquire); }
   // Blocks until at least one block is filled (true), or the producer has
-  // ended with none left (false).
+  // ended with none left, or the cancel check answered true (false).
   bool WaitForBlock();
   // The buffer at the read index: the block being scanned.
-  const StorageDevieBufferAsyn::Buffer& CurrentBuffer() const { return ring_.buffers[ring_.readIndex]; }
-  const unsigned char* CurrentBlockData() const { return ring_.buffers[ring_.readIndex].data.get(); }
+  const StorageDevieBufferAsyn::Buffer& CurrentBuffer() const { return ring_->buffers[ring_->readIndex]; }
+  const unsigned char* CurrentBlockData() const { return ring_->buffers[ring_->readIndex].data.get(); }
   // Hands the current block back to the producer; nothing when none is held.
   void ReleaseBlock();
+
+  // The sectors found unreadable so far, by the producer and by reads
+  // beyond the ring.
+  SectorRanges UnreadableSectors() const { return ring_->Unreadable(); }
 
   IStorageDev* GetInner() const { return inner_; }
 
 private:
-  void Produce();
+  bool Cancelled() const { return cancelCheck_ && cancelCheck_(); }
 
-  StorageDevieBufferAsyn ring_;
+  std::shared_ptr<StorageDevieBufferAsyn> ring_;
   IStorageDev* inner_;
-  std::atomic<bool> producerDone_{false};
+  bool ready_ = false;
+  std::function<bool()> cancelCheck_;
+  std::unique_ptr<CInterruptibleDev> beyond_;  // reads beyond the ring
   std::thread producer_;
 };

@@ -17,6 +17,9 @@ bool FindMount(const std::string& path, TargetMount* out);
 // The whole disk the device number belongs to (itself when it is one).
 uint64_t WholeDiskOf(uint64_t device);
 
-// Whether target lies on the disk of sourcePath (a device node; image files
-// are never the target's disk).
+// Whether target (an existing path) lies on what sourcePath holds: for a
+// device node, its whole disk; for an image file, the file itself (a loop
+// device over it). A FUSE mount counts as on the source when its mounted
+// node is the source or a process serving FUSE mounts holds the source
+// open, whatever the mount names as its source.
 bool TargetIsOnSource(const std::string& target, const std::string& sourcePath);

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cstring>
+
 #include "storage/BlockSysfs.h"
 #include "storage/DeviceNodeQuery.h"
 #include "storage/MountInfo.h"
@@ -33,7 +35,12 @@ bool CVolumeDevice::ReadSectors(void* buffer, uint64_t firstSector, uint64_t cou
   bool failed = false;
   uint64_t read = PreadSectors(fd_, buffer, firstSector, count, &failed);
   if (failed) return false;
-  return count == 0 || read > 0;
+  if (count > 0 && read == 0) return false;
+  // Past the end of the node: zeros, never what the buffer held before.
+  if (read < count) {
+    std::memset(static_cast<unsigned char*>(buffer) + read * kSectorSize, 0, (count - read) * kSectorSize);
+  }
+  return true;
 }
 
 uint64_t CVolumeDevice::GetSectorCount() {

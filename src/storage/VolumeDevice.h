@@ -4,7 +4,8 @@
 // stand). Always opened read-only.
 //
 // Reads are not checked against the size: a read that starts at or past the
-// end of the node fails, one that runs past it is cut and succeeds.
+// end of the node fails, one that runs past it succeeds with zeros after
+// the node's last sector.
 #pragma once
 
 #include <cstdint>

@@ -22,6 +22,7 @@
 #include "ui/ModeTile.h"
 #include "ui/MsgPromptWnd.h"
 #include "ui/NonLocalPartitionListMode.h"
+#include "ui/SavingTexts.h"
 #include "ui/ScanProgressSession.h"
 #include "ui/UiArt.h"
 #include "ui/UiCommands.h"
@@ -33,6 +34,8 @@
 namespace {
 
 constexpr int kTextNoFiles = 106;
+constexpr int kTextOutOfMemory = 3050;
+constexpr int kTextUnreadable = 3051;
 constexpr int kTextDrive = 283;
 constexpr int kTextCapacity = 284;
 constexpr int kTextInformation = 285;
@@ -225,8 +228,20 @@ void CCardPartiPage::ScanDevice(IStorageDev* device, const DeviceRecord* chosen)
     CScanProgressSession session(Frame());
     root = BuildRootFileNode(device, chosen ? &entry : nullptr, diskEntries, session.Progress(), &report);
   }
+  if (report.outOfMemory) {
+    QMessageBox::warning(this, ProductName(), UiText(kTextOutOfMemory));
+    return;
+  }
   // A cancelled run shows nothing.
   if (!root) return;
+  if (!report.unreadable.Empty()) {
+    // The scan read around them; what lies on them comes back as zeros.
+    const SectorRanges::Range& first = report.unreadable.Ranges().front();
+    QMessageBox::warning(this, ProductName(),
+                         FillText(kTextUnreadable, {QString::number(report.unreadable.SectorCount()),
+                                                    QString::number(report.unreadable.Ranges().size()),
+                                                    QString::number(first.first)}));
+  }
   // What a saved scan needs of the device is read now, while it is surely
   // the one scanned.
   qm::ScanFacts facts;
@@ -236,6 +251,7 @@ void CCardPartiPage::ScanDevice(IStorageDev* device, const DeviceRecord* chosen)
     QApplication::restoreOverrideCursor();
   }
   facts.partitions = report.partitions;
+  facts.unreadable = report.unreadable;
   if (CDRFileBrowserPage* browser = ShowBrowser(root, device, chosen)) browser->SetScanFacts(std::move(facts));
 }
 

@@ -13,9 +13,6 @@
 namespace {
 
 constexpr int kMaxPathLength = 245;
-// The name of the write test; created exclusively so that a file of the
-// user's that happens to carry it is never truncated or deleted.
-constexpr char kProbeName[] = "v_t_x_1_2_3_4.try";
 
 bool HasForbiddenCharacter(const QString& path) {
   static const QString kForbidden = QStringLiteral("*?:\"<>|\\");
@@ -43,13 +40,9 @@ int VolumeCode(const std::string& folder) {
   return SAVE_PATH_OK;
 }
 
-bool WriteTest(const std::string& folder) {
-  const std::string probe = folder + kProbeName;
-  const int fd = open(probe.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return errno == EEXIST && access(folder.c_str(), W_OK | X_OK) == 0;
-  close(fd);
-  return unlink(probe.c_str()) == 0;
-}
+// Asked without writing: nothing is created on a target before every
+// check has passed, since the target may yet turn out to be the card.
+bool WriteTest(const std::string& folder) { return faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0; }
 
 struct Message {
   int text;

@@ -23,7 +23,8 @@ enum SavePathCode {
 
 // The code of path, in the order of the tests: length, empty, a hidden or
 // relative component ("/." anywhere), an absolute path, forbidden
-// characters, the folder's volume, and a write test in the folder itself.
+// characters, the folder's volume, and whether the folder lets us write in
+// it (asked, never tried: nothing is created by the test).
 int CheckSavePath(const QString& path);
 
 // Shows the message of a code other than 0 (product name as caption).

@@ -38,8 +38,18 @@ bool IsTargetOnSource(IStorageDev* device, const QString& path, int mode, const 
 
   if (chosen) {
     static const std::vector<DeviceRecord> kNone;
-    return SharesDiskSpace(*chosen, mount.mountPoint, devices ? *devices : kNone) ||
-           OnPartitionNode(target, chosen->volumePath);
+    if (SharesDiskSpace(*chosen, mount.mountPoint, devices ? *devices : kNone) ||
+        OnPartitionNode(target, chosen->volumePath)) {
+      return true;
+    }
+    // A mount the device list does not tie to a disk (a FUSE mount served
+    // from the card, say): compare what lies under it with each disk of
+    // the record.
+    const size_t count = std::min(chosen->extents.size(), DeviceRecord::kMaxExtents);
+    for (size_t i = 0; i < count && chosen->extents[i].disk; ++i) {
+      if (TargetIsOnSource(target, chosen->extents[i].disk->GetPath())) return true;
+    }
+    return false;
   }
 
   IStorageDev* disk = device;

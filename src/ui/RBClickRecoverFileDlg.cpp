@@ -19,6 +19,7 @@ namespace {
 constexpr int kTextRecovering = 195;
 constexpr int kTextAborting = 194;
 constexpr int kTextFailed = 196;
+constexpr int kTextFailedBecause = 3060;
 constexpr int kTextRemaining = 2108;
 constexpr int kTextAbort = 2109;
 constexpr int kTextTitle = 2110;
@@ -62,7 +63,7 @@ bool CRBClickRecoverFileDlg::RunSave() {
   show();
   BeginRecovery(record ? record->GetSize() : 0);
   SetCurrentFile(record ? record->GetName() : L"");
-  const bool written = RecoverOneFile(&callback_, device_, node_, path_.toStdString()) == 1;
+  const bool written = RecoverOneFile(&callback_, device_, node_, path_.toStdString(), &outcome_) == 1;
   if (written) {
     bar_->setValue(100);
     hide();
@@ -70,7 +71,10 @@ bool CRBClickRecoverFileDlg::RunSave() {
   }
   hide();
   if (!cancelled_.load()) {
-    QMessageBox box(QMessageBox::Warning, ProductName(), UiText(kTextFailed), QMessageBox::Ok, parentWidget());
+    const QString text = outcome_.reason == FAIL_NONE
+                             ? UiText(kTextFailed)
+                             : FillText(kTextFailedBecause, {QString::fromStdString(FailureText(outcome_))});
+    QMessageBox box(QMessageBox::Warning, ProductName(), text, QMessageBox::Ok, parentWidget());
     box.exec();
   }
   return false;

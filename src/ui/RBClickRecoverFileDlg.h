@@ -9,6 +9,7 @@
 #include <functional>
 #include <mutex>
 
+#include "scan/FileOutcome.h"
 #include "ui/RBClickRecoverFileCallback.h"
 
 class CFileNode;
@@ -28,8 +29,11 @@ public:
                          Clock clock = {});
 
   // Shows the dialog, writes the file and hides it. True when the file was
-  // written; false when the user aborted or the writer failed (which says so).
+  // written; false when the user aborted or the writer failed (which says so,
+  // with the reason). What was at the path stays until the file is whole.
   bool RunSave();
+  // How the file ended (complete, damaged or failed).
+  const FileOutcome& Outcome() const { return outcome_; }
 
   int BeginRecovery(uint64_t byteCount);
   int FileDone();
@@ -62,6 +66,7 @@ private:
   Clock clock_;
   CRBClickRecoverFileCallback callback_;
   std::atomic<bool> cancelled_{false};
+  FileOutcome outcome_;
 
   mutable std::mutex lock_;
   QString title_;

@@ -94,18 +94,19 @@ bool CRecoveringDlg::RunSave() {
 
   bool cancelled = false;
   const std::string target = target_.toStdString();
+  // One job for the whole run, so that it holds how every file ended.
+  job_ = RecoveryJob{};
+  job_.callback = &callback_;
+  job_.device = device_;
   for (CFileNode* child = root_->GetFirstChild(); child && !cancelled; child = child->GetNextSibling()) {
     const IFileProperties* record = child->GetRecord();
     if (!child->IsFileSystemRoot() || !record || record->GetCheckState() == CHECK_NONE) continue;
-    RecoveryJob job;
-    job.callback = &callback_;
-    job.device = device_;
-    if (RecoverCheckedTree(job, child, target)) {
-      lastFolder_ = QString::fromStdString(job.createdFolder);
+    if (RecoverCheckedTree(job_, child, target)) {
+      lastFolder_ = QString::fromStdString(job_.createdFolder);
       folders_ << lastFolder_;
     }
     // The next file system would only get an empty folder.
-    cancelled = job.status == RECOVER_CANCELLED;
+    cancelled = job_.status == RECOVER_CANCELLED;
   }
   timer_.stop();
   Refresh();

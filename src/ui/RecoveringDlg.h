@@ -16,6 +16,7 @@
 #include <functional>
 #include <mutex>
 
+#include "scan/RecoveryJob.h"
 #include "ui/FileRecoverCallback.h"
 
 class CFileSystemNode;
@@ -41,6 +42,9 @@ public:
   // The folder made for the last file system saved ("" when none was).
   const QString& LastFolder() const { return lastFolder_; }
   const QStringList& CreatedFolders() const { return folders_; }
+  // How the run went: every file it began, with how it ended, and the
+  // bytes of the files saved.
+  const RecoveryJob& Job() const { return job_; }
 
   // The progress operations (writer's thread); -1 once cancelled.
   int BeginRecovery(int fileCount, uint64_t byteCount);
@@ -96,6 +100,7 @@ private:
 
   QStringList folders_;
   QString lastFolder_;
+  RecoveryJob job_;
 
   QLabel* estimate_;
   QLabel* elapsed_;

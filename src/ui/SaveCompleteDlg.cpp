@@ -11,6 +11,7 @@
 #include "ui/SizeText.h"
 #include "ui/UiStyle.h"
 #include "ui/UiText.h"
+#include "ui/saving/OutcomeListDlg.h"
 
 namespace {
 
@@ -22,6 +23,11 @@ constexpr int kTextCompleted = 306;
 constexpr int kTextFiles = 307;
 constexpr int kTextSize = 308;
 constexpr int kTextSavedIn = 309;
+constexpr int kTextDamaged = 3052;
+constexpr int kTextFailed = 3053;
+constexpr int kTextDetails = 3054;
+constexpr int kTextOneDamaged = 3062;
+constexpr int kTextOneFailed = 3063;
 constexpr int kMaxLineChars = 200;
 constexpr int kButtonHeight = 28;
 constexpr int kMargin = 12;
@@ -29,12 +35,13 @@ constexpr int kMargin = 12;
 }  // namespace
 
 CSaveCompleteDlg::CSaveCompleteDlg(QWidget* parent, const QString& folder, int fileCount, uint64_t byteCount,
-                                   bool cancelled)
+                                   bool cancelled, std::vector<FileOutcome> outcomes)
     : QDialog(parent),
       folder_(folder),
       fileCount_(fileCount),
       byteCount_(byteCount),
       cancelled_(cancelled),
+      outcomes_(std::move(outcomes)),
       textFont_(TahomaFont(12)),
       titleFont_(TahomaFont(14, QFont::Bold)) {
   setWindowTitle(UiText(kTextCaption));
@@ -48,6 +55,17 @@ CSaveCompleteDlg::CSaveCompleteDlg(QWidget* parent, const QString& folder, int f
   link_->setToolTip(folder);
   link_->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
   connect(link_, &QLabel::linkActivated, this, [this] { OpenFolder(); });
+
+  for (const FileOutcome& o : outcomes_) {
+    damaged_ += o.kind == FILE_DAMAGED ? 1 : 0;
+    failed_ += o.kind == FILE_FAILED ? 1 : 0;
+  }
+  details_ = new QPushButton(UiText(kTextDetails), this);
+  details_->setVisible(damaged_ + failed_ > 0);
+  connect(details_, &QPushButton::clicked, this, [this] {
+    COutcomeListDlg list(this, outcomes_);
+    list.exec();
+  });
 
   open_ = new QPushButton(UiText(kTextOpen), this);
   ok_ = new QPushButton(UiText(kTextOk), this);
@@ -71,6 +89,11 @@ QStringList CSaveCompleteDlg::Lines() const {
     lines << FillText(kTextFiles, {QString::number(fileCount_)}).left(kMaxLineChars);
     lines << FillText(kTextSize, {SizeText(byteCount_)}).left(kMaxLineChars);
   }
+  // A damaged copy is never counted as a recovered one.
+  if (damaged_ == 1) lines << UiText(kTextOneDamaged);
+  if (damaged_ > 1) lines << FillText(kTextDamaged, {QString::number(damaged_)}).left(kMaxLineChars);
+  if (failed_ == 1) lines << UiText(kTextOneFailed);
+  if (failed_ > 1) lines << FillText(kTextFailed, {QString::number(failed_)}).left(kMaxLineChars);
   lines << UiText(kTextSavedIn);
   return lines;
 }
@@ -94,6 +117,7 @@ void CSaveCompleteDlg::resizeEvent(QResizeEvent*) {
   const int y = height() - kMargin - kButtonHeight;
   ok_->setGeometry(width() - kMargin - 90, y, 90, kButtonHeight);
   open_->setGeometry(width() - 2 * kMargin - 90 - 130, y, 130, kButtonHeight);
+  details_->setGeometry(kMargin, y, 100, kButtonHeight);
 }
 
 void CSaveCompleteDlg::paintEvent(QPaintEvent*) {

@@ -87,14 +87,22 @@ void CSelPathSaveFilesDlg::OnOk() {
     return;
   }
   bool completed;
+  std::vector<FileOutcome> outcomes;
+  int whole = 0;
+  uint64_t bytes = 0;
   {
     CRecoveringDlg saving(parentWidget(), root_, source_.device, path_);
     if (frame_) frame_->BeginProgress(&saving);
     completed = saving.RunSave();
     if (frame_) frame_->EndProgress(&saving);
     savedFolder_ = saving.LastFolder();
+    outcomes = saving.Job().outcomes;
+    whole = static_cast<int>(saving.Job().Count(FILE_COMPLETE));
+    bytes = saving.Job().bytesWritten;
   }
-  CSaveCompleteDlg result(parentWidget(), savedFolder_, fileCount_, byteCount_, !completed);
+  // What came back, not what was ticked: a damaged or missing file is
+  // never counted as recovered.
+  CSaveCompleteDlg result(parentWidget(), savedFolder_, whole, bytes, !completed, std::move(outcomes));
   result.exec();
   accept();
 }

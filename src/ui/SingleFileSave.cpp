@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 
@@ -11,11 +10,13 @@
 #include "ui/DRMainFrame.h"
 #include "ui/IsTargetOnSource.h"
 #include "ui/RBClickRecoverFileDlg.h"
+#include "ui/SavingTexts.h"
 #include "ui/UiText.h"
 
 namespace {
 
 constexpr int kTextCompleted = 329;
+constexpr int kTextDamaged = 3059;
 
 // Normal attributes: the owner may write and remove the file again, as a
 // read-only record would otherwise leave it.
@@ -51,6 +52,7 @@ bool SaveSingleFile(QWidget* parent, const SaveSource& source, CFileNode* node, 
   }
 
   bool written;
+  FileOutcome outcome;
   {
     // The main window takes no input and stays open meanwhile.
     auto* frame = qobject_cast<CDRMainFrame*>(parent);
@@ -58,14 +60,18 @@ bool SaveSingleFile(QWidget* parent, const SaveSource& source, CFileNode* node, 
     if (frame) frame->BeginProgress(&dialog);
     written = dialog.RunSave();
     if (frame) frame->EndProgress(&dialog);
+    outcome = dialog.Outcome();
   }
-  if (!written) {
-    // A part of a file is worse than none: it looks recovered.
-    MakeNormal(path);
-    QFile::remove(path);
-    return false;
-  }
+  // A file that failed or was aborted never reached the path: the writer
+  // removed its temporary file, and what stood there before is untouched.
+  if (!written) return false;
   MakeNormal(path);
+  if (outcome.kind == FILE_DAMAGED) {
+    QMessageBox box(QMessageBox::Warning, ProductName(),
+                    FillText(kTextDamaged, {QString::number(outcome.unreadableBytes)}), QMessageBox::Ok, parent);
+    box.exec();
+    return true;
+  }
   QMessageBox box(QMessageBox::Information, ProductName(), UiText(kTextCompleted), QMessageBox::Ok, parent);
   box.exec();
   return true;

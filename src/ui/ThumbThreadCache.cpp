@@ -9,6 +9,7 @@
 #include "fs/FileNode.h"
 #include "scan/ReadFileToMemory.h"
 #include "scan/RecoveryJob.h"
+#include "storage/InterruptibleDev.h"
 #include "ui/BreviaryImageLoadCallback.h"
 #include "ui/IDRThumbnailModel.h"
 #include "ui/PictureFit.h"
@@ -25,9 +26,16 @@ ThumbThreadCache::~ThumbThreadCache() {
     std::lock_guard<std::mutex> guard(lock_);
     stop_ = true;
   }
+  // A read that does not return is given up: the worker's file fails at
+  // once and the worker ends after its decode.
+  if (reader_) reader_->Abandon();
   wake_.notify_all();
-  // The worker ends after the file it is decoding, if any.
   worker_.join();
+}
+
+void ThumbThreadCache::SetDevice(IStorageDev* device) {
+  std::lock_guard<std::mutex> guard(lock_);
+  reader_ = device ? std::make_unique<CInterruptibleDev>(device) : nullptr;
 }
 
 void ThumbThreadCache::SetModel(IDRThumbnailModel* model) {
@@ -35,6 +43,7 @@ void ThumbThreadCache::SetModel(IDRThumbnailModel* model) {
     std::lock_guard<std::mutex> guard(lock_);
     cache_.clear();
     queue_.clear();
+    ++generation_;
   }
   DRThumbnailCtrl::SetModel(model);
 }
@@ -127,9 +136,14 @@ void ThumbThreadCache::Work() {
     while (!stop_ && !hold_ && !held_ && !queue_.empty()) {
       const auto [cell, node] = queue_.front();
       queue_.pop_front();
-      // The lock stays held over the read and the decode, so a paint waits
-      // for at most one file.
-      cache_[cell] = LoadMiniature(device_, node);
+      const uint64_t generation = generation_;
+      IStorageDev* reader = reader_.get();
+      // Read and decode without the lock: a paint never waits on the device.
+      guard.unlock();
+      QImage picture = LoadMiniature(reader, node);
+      guard.lock();
+      if (stop_ || generation != generation_) continue;
+      cache_[cell] = std::move(picture);
       QMetaObject::invokeMethod(this, [this, cell] { OnThumbReady(cell); }, Qt::QueuedConnection);
     }
     wake_.wait_for(guard, std::chrono::milliseconds(100));

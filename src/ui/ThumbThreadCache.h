@@ -2,6 +2,11 @@
 // read from the scanned device and decoded by a worker thread of the view,
 // kept scaled in a cache until the model changes. Requests wait in a queue
 // of at most 40, newest first, so fast scrolling drops stale ones.
+//
+// The worker reads without holding the view's lock, so painting never
+// waits for the device, and through a reader that closing the view can
+// give up on: a card that stops answering never keeps the view from
+// closing.
 #pragma once
 
 #include <QImage>
@@ -9,6 +14,7 @@
 #include <condition_variable>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -16,6 +22,7 @@
 #include "ui/DRThumbnailCtrl.h"
 
 class CFileNode;
+class CInterruptibleDev;
 class IStorageDev;
 
 class ThumbThreadCache : public DRThumbnailCtrl {
@@ -28,7 +35,8 @@ public:
   ThumbThreadCache(QWidget* parent, int id);
   ~ThumbThreadCache() override;
 
-  void SetDevice(IStorageDev* device) { device_ = device; }
+  // Set once, before the first request.
+  void SetDevice(IStorageDev* device);
   // Empties the cache and the queue first.
   void SetModel(IDRThumbnailModel* model) override;
   void RequestThumbnail(int cell) override;
@@ -51,8 +59,9 @@ private:
   void Work();
   void OnThumbReady(int cell);
 
-  IStorageDev* device_ = nullptr;
+  std::unique_ptr<CInterruptibleDev> reader_;  // over the scanned device
   mutable std::mutex lock_;
+  uint64_t generation_ = 0;  // counts model changes: a late picture of an old model is dropped
   std::condition_variable wake_;
   std::map<int, QImage> cache_;
   std::deque<std::pair<int, CFileNode*>> queue_;

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -117,6 +118,69 @@ int RecoverWithCtrlC(const std::vector<std::string>& args, const std::string& ou
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// A read-only FUSE view of an image whose reads fail with EIO in the given
+// sector ranges (tests/fixtures/tools/badview.py), unmounted in every path.
+class BadView {
+public:
+  BadView(const std::string& image, const std::string& ranges, const fs::path& mountPoint) : mount_(mountPoint) {
+    if (access("/dev/fuse", R_OK | W_OK) != 0) {
+      skip_ = "no /dev/fuse here";
+      return;
+    }
+    if (qmtest::RunCommand("/usr/bin/python3 -c 'import fusepy' 2>/dev/null") != 0) {
+      skip_ = "python3-fusepy is not installed";
+      return;
+    }
+    fs::create_directories(mount_);
+    const std::string script = qmtest::SourceDir() + "/tests/fixtures/tools/badview.py";
+    pid_ = fork();
+    if (pid_ == 0) {
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, STDERR_FILENO);
+      execl("/usr/bin/python3", "python3", script.c_str(), image.c_str(), mount_.c_str(), ranges.c_str(), "--sectors",
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    for (int i = 0; i < 200 && !fs::exists(mount_ / "disk.img"); ++i) usleep(50000);
+    if (!fs::exists(mount_ / "disk.img")) skip_ = "the FUSE view did not come up";
+  }
+  ~BadView() {
+    if (pid_ <= 0) return;
+    if (qmtest::RunCommand("fusermount -u '" + mount_.string() + "' 2>/dev/null") != 0) {
+      qmtest::RunCommand("umount -l '" + mount_.string() + "' 2>/dev/null");
+      kill(pid_, SIGTERM);
+    }
+    waitpid(pid_, nullptr, 0);
+  }
+  bool ok() const { return skip_.empty(); }
+  const std::string& skipReason() const { return skip_; }
+  std::string image() const { return (mount_ / "disk.img").string(); }
+
+private:
+  fs::path mount_;
+  pid_t pid_ = -1;
+  std::string skip_;
+};
+
+// A small tmpfs, unmounted when it goes; ok() is false where none can be
+// mounted (not root).
+class SmallTmpfs {
+public:
+  SmallTmpfs(const fs::path& point, const std::string& size) : point_(point) {
+    fs::create_directories(point_);
+    mounted_ = geteuid() == 0 && qmtest::RunCommand("mount -t tmpfs -o size=" + size + " qm_small '" +
+                                                    point_.string() + "' 2>/dev/null") == 0;
+  }
+  ~SmallTmpfs() {
+    if (mounted_) qmtest::RunCommand("umount '" + point_.string() + "'");
+  }
+  bool ok() const { return mounted_; }
+
+private:
+  fs::path point_;
+  bool mounted_ = false;
+};
+
 }  // namespace
 
 TEST(CliRun, EveryTreeFixtureComesBackWithItsFoldersAndBytes) {
@@ -176,9 +240,15 @@ TEST(CliRun, CraftedLongNamesCannotLeaveTheTarget) {
   for (auto& e : fs::recursive_directory_iterator(target)) {
     if (e.is_regular_file()) saved.insert(qmtest::Sha256OfFile(e.path().string()));
   }
-  for (const char* name : {"Dotdot1.txt", "Escape1.txt", "Slashy1.txt"}) {
+  for (const char* name : {"Dotdot1.txt", "Escape1.txt", "Slashy1.txt", "Control1.txt"}) {
     EXPECT_EQ(saved.count(qmtest::Sha256OfFile((qmtest::FixtureDir(image) / "orig" / name).string())), 1u) << name;
   }
+  // A name with control characters reaches the terminal escaped.
+  Outcome list = Recover("scan '" + image + "' --list");
+  EXPECT_EQ(list.code, 0) << list.err;
+  EXPECT_EQ(list.out.find('\x1b'), std::string::npos);
+  EXPECT_EQ(list.out.find('\x07'), std::string::npos);
+  EXPECT_NE(list.out.find("\\x1b[2J\\x07x.txt"), std::string::npos) << list.out;
 }
 
 TEST(CliRun, CtrlCWhileSavingKeepsWhatWasWritten) {
@@ -192,27 +262,23 @@ TEST(CliRun, CtrlCWhileSavingKeepsWhatWasWritten) {
   std::ifstream in(outFile);
   const std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(out.find("Cancelled after saving"), std::string::npos) << out;
-  // What was saved stays: whole files equal their originals, at most the one
-  // being written when the key was pressed is shorter, and nothing after it
-  // was begun.
+  // What was saved stays, each file whole and equal to its original; the
+  // one being written when the key was pressed is gone, as is its
+  // temporary file. The count printed is the count on disk.
   const fs::path orig = qmtest::FixtureDir(image) / "orig";
-  size_t whole = 0, partial = 0;
+  size_t whole = 0;
   if (fs::exists(target)) {
     for (auto& e : fs::recursive_directory_iterator(target)) {
-      if (!e.is_regular_file() || e.path().parent_path().filename() != "BULK") continue;
-      const auto bytes = qmtest::ReadFileBytes(e.path().string());
-      const auto want = qmtest::ReadFileBytes((orig / e.path().filename()).string());
-      if (bytes == want) {
-        ++whole;
-      } else {
-        ++partial;
-        EXPECT_LT(bytes.size(), want.size());
-        EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), want.begin())) << e.path();
-      }
+      if (!e.is_regular_file()) continue;
+      EXPECT_NE(e.path().filename().string().front(), '.') << e.path();
+      if (e.path().parent_path().filename() != "BULK") continue;
+      EXPECT_EQ(qmtest::ReadFileBytes(e.path().string()), qmtest::ReadFileBytes((orig / e.path().filename()).string()))
+          << e.path();
+      ++whole;
     }
   }
   EXPECT_LT(whole, 6u) << "the key press came after the last file";
-  EXPECT_LE(partial, 1u);
+  EXPECT_NE(out.find("Cancelled after saving " + std::to_string(whole) + " of 6 files"), std::string::npos) << out;
 }
 
 TEST(CliRun, DevicesListsALoopDiskThatScansByItsNumber) {
@@ -441,4 +507,117 @@ TEST(CliRun, SavedScanIsNotWrittenOntoTheScannedDisk) {
   Outcome forced = Recover("scan " + loop.Node() + " --save '" + onSource + "' --force");
   EXPECT_NE(forced.code, 3) << forced.out << forced.err;
   EXPECT_TRUE(fs::exists(onSource));
+}
+
+TEST(CliRun, UnreadableSectorsAreReadAroundAndEveryFileSaysHowItEnded) {
+  // One bad sector inside b.jpg (sectors 2000 to 2018) and eight in empty
+  // space, as a failing card gives them: reads touching them fail.
+  QM_FIXTURE(image, "scan_raw_only");
+  qmtest::TempDir work;
+  BadView view(image, "2015:1,5000:8", work.path() / "view");
+  if (!view.ok()) GTEST_SKIP() << view.skipReason();
+  const fs::path target = work.path() / "out";
+  const std::string json = (work.path() / "saved.json").string();
+  Outcome r = Recover("recover '" + view.image() + "' --to '" + target.string() + "' --json '" + json + "'");
+  EXPECT_EQ(r.code, 4) << r.out << r.err;
+  EXPECT_NE(r.out.find("\nunreadable: 9 sectors in 2 ranges (first at sector 2015)\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(": 512 bytes unreadable, written as zeros (bytes 7680-8191)\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\nSaved 3 of 4 files; 1 has unreadable parts\n"), std::string::npos) << r.out;
+
+  // The three whole files are exact; the damaged one is exact but for the
+  // bad sector, which holds zeros.
+  const fs::path orig = qmtest::FixtureDir(image) / "orig";
+  std::vector<uint8_t> b = qmtest::ReadFileBytes((orig / "b.jpg").string());
+  std::fill(b.begin() + 7680, b.begin() + 8192, 0);
+  std::multiset<std::vector<uint8_t>> written, expected{b};
+  for (const char* name : {"a.jpg", "c.jpg", "d.png"}) expected.insert(qmtest::ReadFileBytes((orig / name).string()));
+  for (auto& e : fs::recursive_directory_iterator(target)) {
+    if (e.is_regular_file()) written.insert(qmtest::ReadFileBytes(e.path().string()));
+  }
+  EXPECT_TRUE(written == expected);
+
+  std::ifstream in(json);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("\"unreadable\": {\"sectors\": 9, \"ranges\": [{\"first\": 2015, \"count\": 1}, "
+                      "{\"first\": 5000, \"count\": 8}]}"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\"outcome\": \"damaged\""), std::string::npos) << text;
+  EXPECT_NE(text.find("\"unreadable_bytes\": 512, \"unreadable\": [{\"offset\": 7680, \"length\": 512}]"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(qmtest::CountOccurrences(text, "\"outcome\": \"complete\""), 3u) << text;
+}
+
+TEST(CliRun, ATargetThatFillsUpHoldsOnlyWholeFilesAndSaysSo) {
+  // 25 files of 9,000 bytes pass the free-space check of a 256 KiB tmpfs,
+  // which they outgrow in 4 KiB pages part way through a file.
+  QM_FIXTURE(image, "card_slack");
+  qmtest::TempDir work;
+  const fs::path target = work.path() / "small";
+  SmallTmpfs tmpfs(target, "256k");
+  if (!tmpfs.ok()) GTEST_SKIP() << "a small tmpfs cannot be mounted here (needs root)";
+  Outcome r = Recover("recover '" + image + "' --to '" + target.string() + "'");
+  EXPECT_EQ(r.code, 4) << r.out << r.err;
+  EXPECT_NE(r.out.find(": no space left on the target\n"), std::string::npos) << r.out;
+  const fs::path orig = qmtest::FixtureDir(image) / "orig";
+  size_t onDisk = 0;
+  for (auto& e : fs::recursive_directory_iterator(target)) {
+    if (!e.is_regular_file()) continue;
+    EXPECT_NE(e.path().filename().string().front(), '.') << e.path();
+    EXPECT_EQ(qmtest::ReadFileBytes(e.path().string()), qmtest::ReadFileBytes((orig / e.path().filename()).string()))
+        << e.path();
+    ++onDisk;
+  }
+  EXPECT_GT(onDisk, 0u);
+  EXPECT_LT(onDisk, 25u);
+  EXPECT_NE(r.out.find("Saved " + std::to_string(onDisk) + " of 25 files; " + std::to_string(25 - onDisk) +
+                       " could not be saved\n"),
+            std::string::npos)
+      << r.out;
+}
+
+TEST(CliRun, AFuseMountServedFromTheSourceIsOnTheScannedDisk) {
+  // fusefat serves the card's own file system; its mount names no device,
+  // but its server holds the card open.
+  QM_FIXTURE(image, "scan_writer_fat16");
+  if (qmtest::RunCommand("command -v fusefat >/dev/null") != 0) GTEST_SKIP() << "fusefat is not installed";
+  if (access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "no /dev/fuse here";
+  qmtest::TempDir work;
+  const std::string card = (work.path() / "card.img").string();
+  fs::copy_file(image, card);
+  const fs::path mnt = work.path() / "mnt";
+  fs::create_directory(mnt);
+  if (qmtest::RunCommand("fusefat -o rw+ '" + card + "' '" + mnt.string() + "' >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "fusefat cannot mount here";
+  }
+  struct Unmount {
+    std::string point;
+    ~Unmount() { qmtest::RunCommand("fusermount -u '" + point + "' 2>/dev/null || umount -l '" + point + "'"); }
+  } unmount{mnt.string()};
+  Outcome r = Recover("recover '" + card + "' --to '" + (mnt / "saved").string() + "'");
+  EXPECT_EQ(r.code, 3) << r.out << r.err;
+  EXPECT_NE(r.err.find("is on the disk being recovered"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(mnt / "saved")) << "nothing is created on the card being recovered";
+}
+
+TEST(CliRun, LostVolumeAndRestoredNamesAreReported) {
+  QM_FIXTURE(image, "fat32_wiped_cards");
+  qmtest::TempDir work;
+  const std::string json = (work.path() / "scan.json").string();
+  Outcome scan = Recover("scan '" + image + "' --list --json '" + json + "'");
+  EXPECT_EQ(scan.code, 0) << scan.err;
+  EXPECT_NE(scan.out.find("yes (lost volume)"), std::string::npos) << scan.out;
+  EXPECT_NE(scan.out.find("1 FAT32 (Lost FAT32 volume at sector "), std::string::npos) << scan.out;
+  const size_t photo = scan.out.find("IMG_0003.JPG");
+  ASSERT_NE(photo, std::string::npos) << scan.out;
+  EXPECT_NE(scan.out.substr(photo, scan.out.find('\n', photo) - photo).find("[deleted, name restored]"), std::string::npos)
+      << scan.out;
+  std::ifstream in(json);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("\"rebuilt\": true, \"lost\": true"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"label\": \"Lost FAT32 volume at sector "), std::string::npos) << text;
+  EXPECT_EQ(qmtest::CountOccurrences(text, "\"name_restored\": true"), 3u) << text;
+  EXPECT_NE(text.find("{\"path\": \"1 FAT32/MISC/#OTES.TXT\", \"size\": 6000, \"deleted\": true"), std::string::npos)
+      << text;
 }

@@ -207,3 +207,17 @@ TEST(AnalysePartitionTable, GptEntryEndingBeforeItStartsIsSkipped) {
   ASSERT_EQ(parts.size(), 1u);
   EXPECT_EQ(parts[0].start, 4096u);
 }
+
+TEST(AnalysePartitionTable, EntriesOfOtherTypesCountWhenTheirFirstSectorHoldsAVolume) {
+  // The FAT32 volume behind a GPT entry of the "Linux filesystem" type and
+  // behind an MBR entry of type 0x83: found like behind a Windows type.
+  QM_FIXTURE(image, "gpt_linux_fat32");
+  for (const char* name : {"gpt_linux_fat32.img", "mbr83.img", "gpt0700.img"}) {
+    SCOPED_TRACE(name);
+    auto parts = Analyse((qmtest::FixtureDir(image) / name).string());
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_EQ(parts[0].start, 2048u);
+    EXPECT_EQ(parts[0].type, FS_FAT32);
+    EXPECT_EQ(parts[0].label, L"LINUXCARD");
+  }
+}

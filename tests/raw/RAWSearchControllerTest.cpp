@@ -87,7 +87,7 @@ TEST(RAWSearchController, FourZeroBytesNeverReachAnAnalyser) {
 }
 
 TEST(RAWSearchController, EqualKeysAreAskedInRegistrationOrderUntilOneAccepts) {
-  auto bytes = Sectors(2);
+  auto bytes = Sectors(8);  // room for the 4,096 bytes the probes give
   Put(bytes, 0, {'I', 'I', '*', 0});
   MemoryDevice device(bytes);
   AnalyserList list;
@@ -117,7 +117,7 @@ TEST(RAWSearchController, EqualKeysAreAskedInRegistrationOrderUntilOneAccepts) {
 }
 
 TEST(RAWSearchController, HitsAreCountedAndSizedUnlessTheWalkFailsOrThrows) {
-  auto bytes = Sectors(8);
+  auto bytes = Sectors(16);  // room for the 4,096 bytes the probes give
   Put(bytes, 1, {'A', 'A', 0x55});  // sized by its header: no walk
   Put(bytes, 2, {'A', 'A'});
   Put(bytes, 3, {'B', 'B'});        // walk fails after setting a size

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -41,8 +46,9 @@ private:
 
 class RecordingEngine : public IFileSystemSearchController {
 public:
-  explicit RecordingEngine(std::vector<std::string>* log, const char* name, bool throws = false)
-      : log_(log), name_(name), throws_(throws) {}
+  explicit RecordingEngine(std::vector<std::string>* log, const char* name, bool throws = false,
+                           bool runsOutOfMemory = false)
+      : log_(log), name_(name), throws_(throws), runsOutOfMemory_(runsOutOfMemory) {}
   void SetDevice(IStorageDev* d) override {
     device = d;
     deviceType = d ? d->GetDeviceType() : -1;
@@ -58,6 +64,7 @@ public:
     if (device->ReadSectors(buf.data(), first + count - 1, 1)) std::memcpy(&v, buf.data(), sizeof v);
     lastSectorSeen = v;
     if (throws_) throw std::runtime_error("engine failure");
+    if (runsOutOfMemory_) throw std::bad_alloc();
     return 1;
   }
   void CollectPartitions(std::vector<CSearchedPartitionInfo*>& out) override {
@@ -82,6 +89,7 @@ private:
   std::vector<std::string>* log_;
   std::string name_;
   bool throws_;
+  bool runsOutOfMemory_;
 };
 
 class Callback : public IIntelligentSearchCallback {
@@ -110,6 +118,26 @@ std::vector<std::string> Scan(uint64_t sectors, Callback* cb, bool firstThrows =
   // The ring device lives only for the run, so its kind is taken when it is handed over.
   EXPECT_EQ(a.deviceType, DEVICE_CACHE);
   return log;
+}
+
+// In a child process: scans with room for the scan's worker but not for the
+// ring's 60 MiB. 0 when the scan ended for want of memory before any
+// engine began.
+int ScanWithLittleAddressSpace() {
+  std::ifstream statm("/proc/self/statm");
+  uint64_t pages = 0;
+  statm >> pages;
+  const rlim_t room = pages * static_cast<uint64_t>(sysconf(_SC_PAGESIZE)) + (32ull << 20);
+  const rlimit limit{room, room};
+  setrlimit(RLIMIT_AS, &limit);
+  std::vector<std::string> log;
+  CountingDevice dev(6144);
+  RecordingEngine a(&log, "a");
+  std::vector<IFileSystemSearchController*> engines{&a};
+  std::vector<CSearchedPartitionInfo*> found;
+  SweepDamage damage;
+  RunCombinedScan(&dev, engines, found, nullptr, &damage);
+  return damage.outOfMemory && log.empty() ? 0 : 1;
 }
 
 }  // namespace
@@ -153,6 +181,28 @@ TEST(CombinedScan, EnginesReadTheBlockThroughTheRing) {
   ASSERT_EQ(found.size(), 1u);
   EXPECT_DOUBLE_EQ(found[0]->score, 1.0);
   for (auto* p : found) delete p;
+}
+
+TEST(CombinedScan, MemoryRunningOutInAnEngineEndsTheSweep) {
+  std::vector<std::string> log;
+  CountingDevice dev(3 * 6144);
+  RecordingEngine a(&log, "a", false, true), b(&log, "b");
+  std::vector<IFileSystemSearchController*> engines{&a, &b};
+  std::vector<CSearchedPartitionInfo*> found;
+  SweepDamage damage;
+  RunCombinedScan(&dev, engines, found, nullptr, &damage);
+  EXPECT_TRUE(damage.outOfMemory);
+  EXPECT_EQ(log, (std::vector<std::string>{"a begin", "b begin", "a 0+6144", "a end", "b end"}));
+  for (auto* p : found) delete p;
+}
+
+TEST(CombinedScan, NoMemoryForTheRingEndsTheScanWithoutACrash) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves more address space than any limit leaves";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::_Exit(ScanWithLittleAddressSpace()), ::testing::ExitedWithCode(0), "");
+#endif
 }
 
 TEST(RankPartitions, ScoresByLogOfEvidenceAndKeepsTiesInOrder) {

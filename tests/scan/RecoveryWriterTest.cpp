@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "FaultInjectingDev.h"
 #include "HandTree.h"
+#include "PatternDev.h"
 #include "TestSupport.h"
 #include "fs/FileTime.h"
 #include "fs/ntfs/NTFSFileProperties.h"
@@ -117,7 +119,8 @@ TEST(RecoveryWriter, FatFilesComeBackWithTheirBytesFoldersModeAndTime) {
   ASSERT_EQ(RecoverCheckedTree(job, card.root.get(), target.str()), 1);
   EXPECT_EQ(job.status, RECOVER_DONE);
   EXPECT_EQ(job.createdFolder, (target.path() / "1 FAT16").string());
-  EXPECT_TRUE(job.failedFiles.empty());
+  EXPECT_EQ(job.Count(FILE_COMPLETE), card.files.size());
+  EXPECT_EQ(job.outcomes.size(), card.files.size());
 
   const fs::path out = job.createdFolder;
   // Before any read moves the access time.
@@ -240,13 +243,20 @@ TEST(RecoveryWriter, UniqueNamesGiveUpAfterAThousandWithoutOverwriting) {
     std::snprintf(name, sizeof name, "a_%03d.jpg", n);
     qmtest::WriteFileBytes((dir.path() / name).string(), {'x'});
   }
-  CreatedFile file;
-  ASSERT_TRUE(MakeUniqueFilePath(&folder, folder, "a.jpg", &file));
-  EXPECT_EQ(fs::path(file.path).filename(), "a_999.jpg");
-  close(file.fd);
-  CreatedFile none;
-  EXPECT_FALSE(MakeUniqueFilePath(&folder, folder, "a.jpg", &none));
-  EXPECT_EQ(none.fd, -1);
+  TemporaryFile temp;
+  ASSERT_TRUE(CreateTemporaryFile(folder, &temp));
+  close(temp.fd);
+  EXPECT_EQ(temp.name.front(), '.');
+  std::string path;
+  ASSERT_TRUE(RenameToUniqueName(folder, temp.name, "a.jpg", &path));
+  EXPECT_EQ(fs::path(path).filename(), "a_999.jpg");
+  TemporaryFile another;
+  ASSERT_TRUE(CreateTemporaryFile(folder, &another));
+  close(another.fd);
+  EXPECT_NE(another.name, temp.name);
+  EXPECT_FALSE(RenameToUniqueName(folder, another.name, "a.jpg", &path));
+  EXPECT_EQ(errno, EEXIST);
+  EXPECT_TRUE(fs::exists(dir.path() / another.name));  // it keeps its own name
   EXPECT_EQ(qmtest::ReadFileBytes((dir.path() / "a.jpg").string()), std::vector<uint8_t>{'x'});
 
   // Folders: the name, then name_000, ...
@@ -274,7 +284,7 @@ TEST(RecoveryWriter, SafeNamesAreSingleComponentsOfBoundedLength) {
   EXPECT_EQ(longName.size() % 2, 0u);
 }
 
-TEST(RecoveryWriter, ShortExtentsUnreadableSectorsAndCancel) {
+TEST(RecoveryWriter, ShortExtentsUnitsPastTheEndAndCancel) {
   QM_FIXTURE(image, "scan_writer_fat16");
   FatCard card;
   ASSERT_TRUE(card.Load(image));
@@ -289,18 +299,24 @@ TEST(RecoveryWriter, ShortExtentsUnreadableSectorsAndCancel) {
   RecoveryJob job;
   job.callback = &callback;
   job.device = &device;
+  FileOutcome outcome;
   const std::string shortPath = (target.path() / "short.bin").string();
-  EXPECT_EQ(WriteRecoveredFile(job, shortFile, shortPath), RECOVER_DONE);
+  EXPECT_EQ(WriteRecoveredFile(job, shortFile, shortPath, &outcome), RECOVER_DONE);
+  EXPECT_EQ(outcome.kind, FILE_COMPLETE);
   EXPECT_EQ(qmtest::ReadFileBytes(shortPath), std::vector<uint8_t>(frag.begin(), frag.begin() + 8192));
 
-  // Units past the end of the device read as zeros.
+  // Units past the end of the device read as zeros, and say so.
   CFileNode* beyond = File(card.root.get(), L"beyond.bin", 2000, FatRuns("900000"));
   const std::string beyondPath = (target.path() / "beyond.bin").string();
-  EXPECT_EQ(WriteRecoveredFile(job, beyond, beyondPath), RECOVER_DONE);
+  EXPECT_EQ(WriteRecoveredFile(job, beyond, beyondPath, &outcome), RECOVER_DONE);
   EXPECT_EQ(qmtest::ReadFileBytes(beyondPath), std::vector<uint8_t>(2000, 0));
+  EXPECT_EQ(outcome.kind, FILE_DAMAGED);
+  EXPECT_EQ(outcome.unreadableBytes, 2000u);
+  EXPECT_EQ(outcome.unreadable, (std::vector<FilePart>{{0, 2000}}));
 
-  // A cancel stops the file where it is (after its first fragment here)
-  // and keeps what was written.
+  // A cancel stops the file where it is (after its first fragment here),
+  // removes what was written of it and reports it failed: no part of a
+  // file stands under its name, and no temporary file stays behind.
   std::unique_ptr<CFileSystemNode> one(FileSystemRoot(L"cancel", card.base, 4, 1));
   File(one.get(), L"frag.bin", 30000, FatRuns("19-22 27-37"));
   RecordingCallback cancelling;
@@ -310,8 +326,100 @@ TEST(RecoveryWriter, ShortExtentsUnreadableSectorsAndCancel) {
   cancelled.device = &device;
   ASSERT_EQ(RecoverCheckedTree(cancelled, one.get(), target.str()), 1);
   EXPECT_EQ(cancelled.status, RECOVER_CANCELLED);
-  EXPECT_EQ(qmtest::ReadFileBytes((fs::path(cancelled.createdFolder) / "frag.bin").string()),
-            std::vector<uint8_t>(frag.begin(), frag.begin() + 8192));
+  EXPECT_TRUE(fs::is_empty(cancelled.createdFolder));
+  ASSERT_EQ(cancelled.outcomes.size(), 1u);
+  EXPECT_EQ(cancelled.outcomes[0].kind, FILE_FAILED);
+  EXPECT_EQ(cancelled.outcomes[0].reason, FAIL_CANCELLED);
+  EXPECT_EQ(cancelled.filesWritten, 0u);
+  EXPECT_EQ(cancelled.bytesWritten, 0u);
+}
+
+TEST(RecoveryWriter, AFileOverBadSectorsComesBackDamagedWithTheRestExact) {
+  // Sectors of the pattern disk hold their own numbers; the file is sectors
+  // 100 to 120, its last one holding only 100 of its bytes.
+  qmtest::CPatternDev disk(4096);
+  qmtest::CFaultInjectingDev failing(&disk);
+  failing.FailSectors(105, 2);
+  failing.FailSectors(120, 1);
+  std::unique_ptr<CFileSystemNode> root(FileSystemRoot(L"1 RAW", 0, 1, 6));
+  auto runs = std::make_unique<CRAWDataRunList>();
+  runs->AddRun(100, 21);
+  File(root.get(), L"photo.jpg", 20 * 512 + 100, std::move(runs));
+  File(root.get(), L"clean.jpg", 4096, [] {
+    auto r = std::make_unique<CRAWDataRunList>();
+    r->AddRun(200, 8);
+    return r;
+  }());
+
+  qmtest::TempDir target;
+  RecoveryJob job;
+  job.device = &failing;
+  ASSERT_EQ(RecoverCheckedTree(job, root.get(), target.str()), 1);
+  ASSERT_EQ(job.outcomes.size(), 2u);
+  const FileOutcome& damaged = job.outcomes[0];
+  EXPECT_EQ(damaged.kind, FILE_DAMAGED);
+  EXPECT_EQ(damaged.unreadableBytes, 1024u + 100u);
+  EXPECT_EQ(damaged.unreadable, (std::vector<FilePart>{{5 * 512, 1024}, {20 * 512, 100}}));
+  EXPECT_EQ(job.outcomes[1].kind, FILE_COMPLETE);
+  EXPECT_EQ(job.filesWritten, 2u);
+
+  // The rest of the file is exact; the bad sectors are zeros.
+  const std::vector<uint8_t> bytes = qmtest::ReadFileBytes(damaged.path);
+  ASSERT_EQ(bytes.size(), 20u * 512 + 100);
+  std::vector<uint8_t> want(21 * 512);
+  for (uint64_t s = 0; s < 21; ++s) qmtest::CPatternDev::FillSector(100 + s, want.data() + s * 512);
+  std::fill(want.begin() + 5 * 512, want.begin() + 7 * 512, 0);
+  std::fill(want.begin() + 20 * 512, want.end(), 0);
+  want.resize(bytes.size());
+  EXPECT_EQ(bytes, want);
+  // Each bad sector was tried twice on its own, and given up then.
+  size_t singleFailures = 0;
+  for (const auto& r : failing.Reads()) {
+    if (r.count == 1 && !r.ok) {
+      EXPECT_TRUE(r.first == 105 || r.first == 106 || r.first == 120) << r.first;
+      ++singleFailures;
+    }
+  }
+  EXPECT_EQ(singleFailures, 6u);
+}
+
+TEST(RecoveryWriter, AFullTargetLeavesNoPartOfAFileAndCountsWhatIsThere) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
+  qmtest::TempDir dir;
+  const std::string point = dir.str();
+  if (qmtest::RunCommand("mount -t tmpfs -o size=1m qm_full '" + point + "' 2>/dev/null") != 0) {
+    GTEST_SKIP() << "a small tmpfs cannot be mounted here";
+  }
+  struct Unmount {
+    std::string point;
+    ~Unmount() { qmtest::RunCommand("umount '" + point + "'"); }
+  } unmount{point};
+
+  // Three files of 400 KiB on a target of 1 MiB: the third does not fit.
+  qmtest::CPatternDev disk(8192);
+  std::unique_ptr<CFileSystemNode> root(FileSystemRoot(L"1 RAW", 0, 1, 6));
+  for (int i = 0; i < 3; ++i) {
+    auto runs = std::make_unique<CRAWDataRunList>();
+    runs->AddRun(1000 + i * 800, 800);
+    File(root.get(), L"clip" + std::to_wstring(i) + L".mov", 800 * 512, std::move(runs));
+  }
+  RecoveryJob job;
+  job.device = &disk;
+  ASSERT_EQ(RecoverCheckedTree(job, root.get(), point), 1);
+  ASSERT_EQ(job.outcomes.size(), 3u);
+  EXPECT_EQ(job.Count(FILE_COMPLETE), 2u);
+  ASSERT_EQ(job.Count(FILE_FAILED), 1u);
+  EXPECT_EQ(job.outcomes[2].reason, FAIL_NO_SPACE);
+  EXPECT_EQ(FailureText(job.outcomes[2]), "no space left on the target");
+  // What stands in the target is what was reported saved, each file whole.
+  std::set<std::string> names;
+  for (auto& e : fs::recursive_directory_iterator(point)) {
+    if (e.is_regular_file()) names.insert(e.path().filename().string());
+  }
+  EXPECT_EQ(names, (std::set<std::string>{"clip0.mov", "clip1.mov"}));
+  EXPECT_EQ(job.filesWritten, 2u);
+  EXPECT_EQ(job.bytesWritten, 2u * 800 * 512);
+  for (const std::string& n : names) EXPECT_EQ(fs::file_size(fs::path(job.createdFolder) / n), 800u * 512);
 }
 
 TEST(RecoveryWriter, ReadFileToMemoryUsesTheSameDataPath) {
@@ -374,10 +482,16 @@ TEST(RecoveryWriter, NtfsResidentAndCompressedFiles) {
         EXPECT_EQ(qmtest::ReadFileBytes(out.string()), qmtest::ReadFileBytes((dir / "orig" / f.path).string()))
             << f.path;
       } else {
-        EXPECT_EQ(fs::file_size(out), 0u) << f.path;  // refused: the placeholder stays empty
+        EXPECT_FALSE(fs::exists(out)) << f.path;  // refused: nothing under its name
       }
     }
-    EXPECT_EQ(job.failedFiles.size(), sectorsPerUnit == 8 ? 0u : 3u);
+    EXPECT_EQ(job.Count(FILE_FAILED), sectorsPerUnit == 8 ? 0u : 3u);
+    for (const FileOutcome& o : job.outcomes) {
+      if (o.kind == FILE_FAILED) {
+        EXPECT_EQ(o.reason, FAIL_COMPRESSION);
+      }
+    }
+    EXPECT_EQ(FilesUnder(job.createdFolder).size(), job.filesWritten);
   }
 }
 

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "FaultInjectingDev.h"
 #include "HandTree.h"
 #include "TestSupport.h"
 #include "app/WideText.h"
@@ -264,4 +267,130 @@ TEST(ScanRoad, EnginesFollowTheScanOptions) {
     EXPECT_EQ(kinds, c.kinds) << c.rawOnly << c.raw;
   }
   options = saved;
+}
+
+TEST(ScanRoad, BadSectorsBesideCarvedPhotosCostOnlyThemselves) {
+  // One bad sector just before a photo's header in the first block, one in
+  // the second block: the signature search still sees both photos and
+  // carves them exactly; the scan keeps the two sectors as unreadable.
+  QM_FIXTURE(image, "scan_raw_only");
+  const fs::path dir = qmtest::FixtureDir(image);
+  CDiskDev disk(image);
+  ASSERT_GT(disk.GetSectorCount(), 0u);
+  qmtest::CFaultInjectingDev device(&disk);
+  device.FailSectors(96, 1);    // a.jpg starts at sector 100
+  device.FailSectors(8990, 1);  // c.jpg starts at sector 9000, in the second block
+  ScanReport report;
+  std::unique_ptr<CFileSystemNode> root(BuildRootFileNode(&device, nullptr, {}, ScanProgress{}, &report));
+  ASSERT_TRUE(root);
+  EXPECT_EQ(report.unreadable.Ranges(), (std::vector<SectorRanges::Range>{{96, 1}, {8990, 1}}));
+  CFileNode* raw = root->GetFirstChild();
+  ASSERT_TRUE(raw);
+  ASSERT_EQ(Files(raw).size(), 4u) << ::testing::PrintToString(Files(raw));
+
+  root->SetCheckState(root.get(), false, CHECK_FULL);
+  qmtest::TempDir target;
+  RecoveryJob job;
+  job.device = &device;
+  ASSERT_EQ(RecoverCheckedTree(job, raw, target.str()), 1);
+  EXPECT_EQ(job.Count(FILE_COMPLETE), 4u);
+  std::multiset<std::vector<uint8_t>> written, originals;
+  for (auto& e : fs::recursive_directory_iterator(job.createdFolder)) {
+    if (e.is_regular_file()) written.insert(qmtest::ReadFileBytes(e.path().string()));
+  }
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.png"}) {
+    originals.insert(qmtest::ReadFileBytes((dir / "orig" / name).string()));
+  }
+  EXPECT_TRUE(written == originals);
+}
+
+TEST(ScanRoad, AnUnreadableFirstFatGivesWayToTheSecond) {
+  QM_FIXTURE(image, "scan_writer_fat16");
+  const fs::path dir = qmtest::FixtureDir(image);
+  const std::vector<uint8_t> boot = qmtest::ReadFileBytes(image);
+  const uint64_t reserved = boot[14] | (boot[15] << 8);
+  const uint64_t perFat = boot[22] | (boot[23] << 8);
+  uint64_t base = 0;
+  const std::vector<LayoutFile> layout = ReadLayout((dir / "layout.txt").string(), &base);
+  // The first copy's own first sector, or one further in: either way the
+  // tree is built from the second copy, and every file is whole.
+  for (uint64_t bad : {reserved, reserved + perFat / 2}) {
+    SCOPED_TRACE(bad);
+    CDiskDev disk(image);
+    ASSERT_GT(disk.GetSectorCount(), 0u);
+    qmtest::CFaultInjectingDev device(&disk);
+    device.FailSectors(bad, 1);
+    // The volume fills the card, as its partition table analysis says.
+    const std::vector<PartitionEntry> entries{{FS_FAT16, 0, disk.GetSectorCount()}};
+    ScanReport report;
+    std::unique_ptr<CFileSystemNode> root(BuildRootFileNode(&device, nullptr, entries, ScanProgress{}, &report));
+    ASSERT_TRUE(root);
+    EXPECT_EQ(report.unreadable.SectorCount(), 1u);
+    CFileNode* volume = root->GetFirstChild();
+    ASSERT_TRUE(volume);
+    EXPECT_EQ(volume->GetFileSystemType(), FS_FAT16);
+    root->SetCheckState(root.get(), false, CHECK_FULL);
+    qmtest::TempDir target;
+    RecoveryJob job;
+    job.device = &device;
+    ASSERT_EQ(RecoverCheckedTree(job, volume, target.str()), 1);
+    // mtools keeps 8.3 names in capitals.
+    auto upper = [](std::string p) {
+      for (char& c : p) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      return p;
+    };
+    std::map<std::string, std::vector<uint8_t>> saved;
+    for (auto& e : fs::recursive_directory_iterator(job.createdFolder)) {
+      if (e.is_regular_file()) {
+        saved[upper(fs::relative(e.path(), job.createdFolder).string())] = qmtest::ReadFileBytes(e.path().string());
+      }
+    }
+    for (const LayoutFile& f : layout) {
+      if (f.deleted) continue;
+      SCOPED_TRACE(f.path);
+      EXPECT_EQ(saved[upper(f.path)], qmtest::ReadFileBytes((dir / "orig" / f.path).string()));
+    }
+    EXPECT_EQ(job.Count(FILE_DAMAGED) + job.Count(FILE_FAILED), 0u);
+  }
+}
+
+TEST(ScanRoad, ACarvedSizeNeverRunsPastTheDevice) {
+  // A 2 MiB image with a QuickTime file at sector 100 whose media box
+  // claims 16 TiB in its 64-bit size.
+  std::vector<uint8_t> image(2u << 20, 0);
+  const uint8_t header[] = {0, 0, 0, 20, 'f', 't', 'y', 'p', 'q', 't', ' ', ' ', 0, 0, 0, 0, 'q', 't', ' ', ' ',
+                            0, 0, 0, 1, 'm', 'd', 'a', 't', 0, 0, 0x10, 0, 0, 0, 0, 0};
+  std::copy(std::begin(header), std::end(header), image.begin() + 100 * 512);
+  for (size_t i = 100 * 512 + sizeof header; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 7 + 1);
+  qmtest::TempDir work;
+  const std::string path = (work.path() / "movie.img").string();
+  qmtest::WriteFileBytes(path, image);
+  CDiskDev device(path);
+  ASSERT_GT(device.GetSectorCount(), 0u);
+  std::unique_ptr<CFileSystemNode> root(BuildRootFileNode(&device, nullptr, {}, ScanProgress{}, nullptr));
+  ASSERT_TRUE(root);
+  const CFileNode* movie = nullptr;
+  std::vector<const CFileNode*> pending{root.get()};
+  while (!pending.empty()) {
+    const CFileNode* n = pending.back();
+    pending.pop_back();
+    for (const CFileNode* c = n->GetFirstChild(); c; c = c->GetNextSibling()) pending.push_back(c);
+    if (!n->IsFolder() && n->GetRecord() && n->GetRecord()->GetDataRunList() &&
+        n->GetRecord()->GetDataRunList()->Runs().front().start == 100) {
+      movie = n;
+    }
+  }
+  ASSERT_TRUE(movie);
+  EXPECT_EQ(movie->GetRecord()->GetSize(), image.size() - 100 * 512);
+  EXPECT_TRUE(movie->GetRecord()->GetState() & STATE_DAMAGED);  // known to be cut
+
+  root->SetCheckState(root.get(), false, CHECK_FULL);
+  TreeStatistics stats;
+  root->GetTreeStatistics(&stats);
+  EXPECT_LE(stats.checkedBytes, image.size());
+  qmtest::TempDir target;
+  RecoveryJob job;
+  job.device = &device;
+  ASSERT_EQ(RecoverCheckedTree(job, root->GetFirstChild(), target.str()), 1);
+  EXPECT_LE(job.bytesWritten, image.size());
 }

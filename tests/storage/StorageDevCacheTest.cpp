@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 #include <vector>
 
 #include "FaultInjectingDev.h"
 #include "PatternDev.h"
 #include "TestSupport.h"
+#include "storage/InterruptibleDev.h"
 #include "storage/StorageDevCache.h"
 
 using qmtest::CFaultInjectingDev;
@@ -91,50 +95,102 @@ TEST(StorageDevCache, ServesRequestsSpanningBuffersFromTheRingAndOthersFromTheDe
   EXPECT_FALSE(cache.ReadSectors(buf.data(), 50 * B + 17, 1));
 }
 
-TEST(StorageDevCache, UnreadableChunkGivesAZeroBlockAndReadableSectorsStillRead) {
+TEST(StorageDevCache, AnUnreadableChunkIsReadAroundItsBadSectors) {
   if (!qmtest::CaptureLog()) GTEST_SKIP() << "the process log was set up before this test";
   CPatternDev disk(4 * B);
   CFaultInjectingDev dev(&disk);
-  dev.FailSectors(B + 1500, 1);  // the second chunk of block 1
-  dev.FailSectors(3 * B + 10, 1);
+  dev.FailSectors(B + 1500, 1);  // in the second chunk of block 1
+  dev.FailSectors(3 * B + 10, 2);
   StorageDevCache cache(&dev);
 
   ASSERT_TRUE(cache.WaitForBlock());
-  EXPECT_EQ(cache.CurrentBuffer().sectorCount, B);
   cache.ReleaseBlock();
-
+  // The block keeps every sector that reads; only the bad one is zeros.
   ASSERT_TRUE(cache.WaitForBlock());
   const auto& bad = cache.CurrentBuffer();
   EXPECT_EQ(bad.firstSector, B);
-  EXPECT_EQ(bad.sectorCount, 0u);
+  EXPECT_EQ(bad.sectorCount, B);
   const unsigned char* data = cache.CurrentBlockData();
-  bool allZero = true;
-  for (uint64_t i = 0; i < B * 512; ++i) allZero = allZero && data[i] == 0;
-  EXPECT_TRUE(allZero);
-
-  std::vector<uint8_t> buf(64 * 512);
-  ASSERT_TRUE(cache.ReadSectors(buf.data(), B + 10, 64));  // readable sectors of the bad block
-  EXPECT_EQ(CPatternDev::FirstMismatch(buf.data(), B + 10, 64), 64u);
-  ASSERT_TRUE(cache.ReadSectors(buf.data(), B + 1499, 1));
-  EXPECT_FALSE(cache.ReadSectors(buf.data(), B + 1500, 1));
+  EXPECT_EQ(CPatternDev::FirstMismatch(data, B, 1500), 1500u);
+  EXPECT_EQ(std::count(data + 1500 * 512, data + 1501 * 512, 0), 512);
+  EXPECT_EQ(CPatternDev::FirstMismatch(data + 1501 * 512, B + 1501, B - 1501), B - 1501);
+  // Reads of the block come from the ring, the bad sector as zeros.
+  std::vector<uint8_t> buf(4 * 512, 0xCC);
+  const size_t reads = dev.ReadCount();
+  ASSERT_TRUE(cache.ReadSectors(buf.data(), B + 1499, 3));
+  EXPECT_EQ(std::count(buf.begin() + 512, buf.begin() + 1024, 0), 512);
+  EXPECT_EQ(dev.ReadCount(), reads);
   cache.ReleaseBlock();
-
-  // The producer goes on past the bad block.
-  ASSERT_TRUE(cache.WaitForBlock());
-  EXPECT_EQ(cache.CurrentBuffer().sectorCount, B);
-  cache.ReleaseBlock();
-  ASSERT_TRUE(cache.WaitForBlock());
-  EXPECT_EQ(cache.CurrentBuffer().sectorCount, 0u);
-  cache.ReleaseBlock();
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(cache.WaitForBlock());
+    EXPECT_EQ(cache.CurrentBuffer().sectorCount, B);
+    cache.ReleaseBlock();
+  }
   EXPECT_FALSE(cache.WaitForBlock());
 
-  // Logged once per block, with the failing chunk; the chunks after it were
-  // not tried.
+  EXPECT_EQ(cache.UnreadableSectors().Ranges(),
+            (std::vector<SectorRanges::Range>{{B + 1500, 1}, {3 * B + 10, 2}}));
+  // The failing chunk and the sectors given up are logged.
   const std::string log = qmtest::CapturedLog();
   EXPECT_EQ(qmtest::CountOccurrences(log, "batch_read_sector start 7168, count: 1024\r\n"), 1u) << log;
-  EXPECT_EQ(qmtest::CountOccurrences(log, "batch_read_sector start 18432, count: 1024\r\n"), 1u) << log;
-  EXPECT_EQ(qmtest::CountOccurrences(log, "batch_read_sector"), 2u) << log;
-  EXPECT_EQ(dev.ReadsTouching(B + 2048, B - 2048), 0u);
+  EXPECT_EQ(qmtest::CountOccurrences(log, "unreadable sectors 7644-7644 (1)\r\n"), 1u) << log;
+  EXPECT_EQ(qmtest::CountOccurrences(log, "unreadable sectors 18442-18443 (2)\r\n"), 1u) << log;
+  // Each bad sector was asked for alone twice before it was given up.
+  size_t alone = 0;
+  for (const auto& r : dev.Reads()) alone += r.count == 1 && !r.ok ? 1 : 0;
+  EXPECT_EQ(alone, 6u);
+}
+
+TEST(StorageDevCache, ReadsBeyondTheRingGoAroundBadSectorsAndRememberThem) {
+  CPatternDev disk(60 * B);
+  CFaultInjectingDev dev(&disk);
+  dev.FailSectors(40 * B + 7, 1);
+  StorageDevCache cache(&dev);
+  WaitForFullRing(cache);  // blocks 0..19 held; block 40 is far ahead
+  std::vector<uint8_t> buf(16 * 512, 0xCC);
+  ASSERT_TRUE(cache.ReadSectors(buf.data(), 40 * B, 16));
+  EXPECT_EQ(CPatternDev::FirstMismatch(buf.data(), 40 * B, 7), 7u);
+  EXPECT_EQ(std::count(buf.begin() + 7 * 512, buf.begin() + 8 * 512, 0), 512);
+  EXPECT_EQ(CPatternDev::FirstMismatch(buf.data() + 8 * 512, 40 * B + 8, 8), 8u);
+  EXPECT_EQ(cache.UnreadableSectors().Ranges(), (std::vector<SectorRanges::Range>{{40 * B + 7, 1}}));
+  // A sector known to be bad is not asked for again.
+  const size_t before = dev.ReadsTouching(40 * B + 7, 1);
+  ASSERT_TRUE(cache.ReadSectors(buf.data(), 40 * B + 6, 2));
+  EXPECT_EQ(dev.ReadsTouching(40 * B + 7, 1), before + 1);  // the whole run, once
+  EXPECT_FALSE(cache.ReadSectors(buf.data(), 60 * B, 1));
+}
+
+TEST(StorageDevCache, AStuckReadNeverHoldsUpACancelOrTheEnd) {
+  // The readers left behind end after the release, at a moment the test
+  // cannot see: the devices stay for the rest of the process.
+  static auto* disk = new CPatternDev(40 * B);
+  static auto* stuck = new CFaultInjectingDev(disk);
+  CFaultInjectingDev& dev = *stuck;
+  dev.HangSectors(3 * B + 100, 1);
+  std::atomic<bool> cancel{false};
+  auto cache = std::make_unique<StorageDevCache>(&dev);
+  cache->SetCancelCheck([&] { return cancel.load(); });
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(cache->WaitForBlock());
+    cache->ReleaseBlock();
+  }
+  // The producer hangs in block 3: the consumer's wait ends with the
+  // cancel, and so does a read beyond the ring that waits for the device.
+  std::thread canceller([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    cancel = true;
+  });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(cache->WaitForBlock());
+  std::vector<uint8_t> buf(512);
+  EXPECT_FALSE(cache->ReadSectors(buf.data(), 30 * B, 1));
+  canceller.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  // The end waits kProducerGraceMs, then leaves the producer behind.
+  const auto ending = std::chrono::steady_clock::now();
+  cache.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - ending, std::chrono::seconds(2));
+  dev.ReleaseHangs();
 }
 
 TEST(StorageDevCache, ProducerStopsAfterTwentyBlocksWhenNothingIsReleased) {
@@ -161,4 +217,30 @@ TEST(StorageDevCache, DestructionStopsTheProducerBetweenChunks) {
   // It finished the chunk it was reading and looked at the stop flag
   // before the next one, instead of reading the rest of the block.
   EXPECT_LE(dev.ReadCount(), 2u);
+}
+
+TEST(InterruptibleDev, ReadsPassThroughAndAStuckOneCanBeGivenUp) {
+  static auto* disk = new CPatternDev(1000);
+  static auto* stuck = new CFaultInjectingDev(disk);
+  CFaultInjectingDev& dev = *stuck;
+  auto reader = std::make_unique<CInterruptibleDev>(&dev);
+  EXPECT_EQ(reader->GetSectorCount(), 1000u);
+  std::vector<uint8_t> buf(8 * 512, 0xCC);
+  ASSERT_TRUE(reader->ReadSectors(buf.data(), 996, 8));  // cut at the end
+  EXPECT_EQ(CPatternDev::FirstMismatch(buf.data(), 996, 4), 4u);
+  EXPECT_EQ(buf[4 * 512], 0xCC);
+  EXPECT_FALSE(reader->ReadSectors(buf.data(), 1000, 1));
+
+  dev.HangSectors(500, 1);
+  std::thread giver([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    reader->Abandon();
+  });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(reader->ReadSectors(buf.data(), 500, 1));
+  giver.join();
+  EXPECT_FALSE(reader->ReadSectors(buf.data(), 0, 1));  // abandoned for good
+  reader.reset();  // the helper stays with its read
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  dev.ReleaseHangs();
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <vector>
@@ -52,10 +53,11 @@ TEST(VolumeDevice, PathOpensReadOnlyWithoutRangeCheckBeyondAFixedSize) {
   volume.SetSectorCount(0);
   EXPECT_EQ(volume.GetSectorCount(), n);
 
-  // The end of the node bounds them as on a disk.
+  // The end of the node bounds them; what lies past it reads as zeros,
+  // never as what the buffer held before.
   std::fill(buf.begin(), buf.end(), 0xCC);
   EXPECT_TRUE(volume.ReadSectors(buf.data(), n - 1, 4));
-  EXPECT_EQ(buf[512], 0xCC);
+  EXPECT_EQ(std::count(buf.begin() + 512, buf.end(), 0), 3 * 512);
   EXPECT_FALSE(volume.ReadSectors(buf.data(), n, 1));
   EXPECT_FALSE(volume.ReadSectors(buf.data(), UINT64_MAX, 1));
 

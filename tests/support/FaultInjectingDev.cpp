@@ -27,11 +27,36 @@ void CFaultInjectingDev::SetReadDelay(std::chrono::milliseconds delay) {
   delay_ = delay;
 }
 
+void CFaultInjectingDev::HangSectors(uint64_t first, uint64_t count) {
+  std::lock_guard<std::mutex> lock(lock_);
+  hangs_.push_back({first, count});
+}
+
+void CFaultInjectingDev::ReleaseHangs() {
+  {
+    std::lock_guard<std::mutex> lock(lock_);
+    hangs_.clear();
+  }
+  released_.notify_all();
+}
+
+size_t CFaultInjectingDev::ActiveReads() const {
+  std::lock_guard<std::mutex> lock(lock_);
+  return active_;
+}
+
 bool CFaultInjectingDev::ReadSectors(void* buffer, uint64_t firstSector, uint64_t count) {
   bool faulty = false;
   std::chrono::milliseconds delay;
   {
-    std::lock_guard<std::mutex> lock(lock_);
+    std::unique_lock<std::mutex> lock(lock_);
+    ++active_;
+    bool hung = false;
+    for (const Range& r : hangs_) hung = hung || Overlaps(firstSector, count, r.first, r.count);
+    if (hung) {
+      released_.wait(lock, [&] { return hangs_.empty(); });
+      faulty = true;
+    }
     for (const Range& r : faults_) faulty = faulty || Overlaps(firstSector, count, r.first, r.count);
     delay = delay_;
   }
@@ -39,6 +64,7 @@ bool CFaultInjectingDev::ReadSectors(void* buffer, uint64_t firstSector, uint64_
   bool ok = !faulty && inner_->ReadSectors(buffer, firstSector, count);
   std::lock_guard<std::mutex> lock(lock_);
   reads_.push_back({firstSector, count, ok});
+  --active_;
   return ok;
 }
 

@@ -1,10 +1,17 @@
 // The preview: its refusals, the text page's lines, the hexadecimal rows,
-// the tab it opens on, and a failed read.
+// the tab it opens on, a failed read, and a read that never returns.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 #include "BrowserTestTree.h"
+#include "FaultInjectingDev.h"
+#include "PatternDev.h"
 #include "UiTestSupport.h"
 #include "fs/FileNode.h"
 #include "storage/IStorageDev.h"
@@ -128,6 +135,40 @@ private slots:
     browsertest::AddNode(fs, L"empty.txt", 0);
     PreviewFile(nullptr, fs->GetLastAddedChild(), nullptr);
     QCOMPARE(answer.Texts().last(), UiText(231));
+  }
+
+  void aStuckReadCanBeCancelled() {
+    static auto* disk = new qmtest::CPatternDev(1000);
+    static auto* stuck = new qmtest::CFaultInjectingDev(disk);
+    stuck->HangSectors(10, 1);
+    CFileSystemNode* fs = nullptr;
+    std::unique_ptr<CFileSystemNode> root(browsertest::NewTree(&fs));
+    fs->SetLocation(0, 1);
+    CFileNode* node = browsertest::AddNode(fs, L"stuck.txt", 2048);
+    auto runs = std::make_unique<CRAWDataRunList>();
+    runs->AddRun(10, 4);
+    static_cast<CCommonFileProperties*>(node->GetRecord())->SetDataRunList(std::move(runs));
+    // The user presses Cancel as soon as the progress window shows.
+    QTimer canceller;
+    bool shown = false;
+    QObject::connect(&canceller, &QTimer::timeout, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* progress = qobject_cast<QProgressDialog*>(w);
+        if (progress && progress->isVisible() && !shown) {
+          shown = true;
+          if (auto* cancel = progress->findChild<QPushButton*>()) cancel->click();
+        }
+      }
+    });
+    canceller.start(20);
+    uitest::MessageBoxAnswerer answer;
+    QElapsedTimer clock;
+    clock.start();
+    PreviewFile(nullptr, node, stuck);
+    QVERIFY(shown);
+    QVERIFY(clock.elapsed() < 3000);
+    QCOMPARE(answer.Texts(), QStringList{UiText(235)});
+    stuck->ReleaseHangs();
   }
 };
 

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 
 #include "SaveTestTree.h"
@@ -12,6 +13,7 @@
 #include "ui/RBClickRecoverFileDlg.h"
 #include "ui/RecoveringDlg.h"
 #include "ui/SaveCompleteDlg.h"
+#include "ui/saving/OutcomeListDlg.h"
 #include "ui/SavingTexts.h"
 #include "ui/SelPathSaveFilesDlg.h"
 #include "ui/UiText.h"
@@ -201,6 +203,34 @@ private slots:
     CSaveCompleteDlg cancelled(nullptr, folder, 3, 1536, true);
     QCOMPARE(cancelled.Title(), QStringLiteral("Save is cancelled."));
     QCOMPARE(cancelled.Lines(), QStringList{QStringLiteral("Files are saved in: ")});
+  }
+
+  void theResultDialogCountsOnlyWholeFilesAsRecovered() {
+    std::vector<FileOutcome> outcomes(4);
+    outcomes[0].path = "/t/a.jpg";
+    outcomes[1].kind = FILE_DAMAGED;
+    outcomes[1].path = "/t/b.jpg";
+    outcomes[1].unreadableBytes = 512;
+    outcomes[1].unreadable = {{7680, 512}};
+    outcomes[2].kind = FILE_FAILED;
+    outcomes[2].path = "/t/c.jpg";
+    outcomes[2].reason = FAIL_NO_SPACE;
+    outcomes[3].path = "/t/d.jpg";
+    CSaveCompleteDlg done(nullptr, QStringLiteral("/t"), 2, 4096, false, outcomes);
+    QCOMPARE(done.Lines(), (QStringList{QStringLiteral("2 files have already been recovered."),
+                                        QStringLiteral("Total recovered size 4.000 KB."),
+                                        QStringLiteral("1 file has unreadable parts."),
+                                        QStringLiteral("1 file could not be saved."),
+                                        QStringLiteral("Files are saved in: ")}));
+    QVERIFY(!done.DetailsButton()->isHidden());
+    COutcomeListDlg list(nullptr, outcomes);
+    QCOMPARE(list.Table()->rowCount(), 2);
+    QCOMPARE(list.Table()->item(0, 0)->text(), QStringLiteral("/t/b.jpg"));
+    QCOMPARE(list.Table()->item(0, 1)->text(), QStringLiteral("512 bytes unreadable, written as zeros"));
+    QCOMPARE(list.Table()->item(1, 1)->text(), QStringLiteral("no space left on the target"));
+
+    CSaveCompleteDlg clean(nullptr, QStringLiteral("/t"), 2, 4096, false, {outcomes[0], outcomes[3]});
+    QVERIFY(clean.DetailsButton()->isHidden());
   }
 
   void theLinkIsShortenedAfter30Characters_data() {

@@ -194,7 +194,7 @@ private slots:
     QCOMPARE(std::string(bytes.begin(), bytes.end()), std::string("Holiday 2023, camera card\n"));
   }
 
-  void anAbortedOneFileSaveLeavesNoFile() {
+  void anAbortedOneFileSaveLeavesWhatWasThere() {
     QM_UI_FIXTURE(image, "ui_card");
     ScannedCard card;
     QVERIFY(card.Scan(image));
@@ -203,14 +203,22 @@ private slots:
     qmtest::CFaultInjectingDev slow(card.browser->Device());
     slow.SetReadDelay(std::chrono::milliseconds(150));
     qmtest::TempDir target;
+    // The user agreed to replace a file of the same name.
     const std::string path = target.str() + "/photo.jpg";
+    qmtest::WriteFileBytes(path, {'o', 'l', 'd'});
     SaveSource source;
     source.device = &slow;
+    auto writing = [&] {
+      for (const auto& e : fsys::directory_iterator(target.str())) {
+        if (e.path().filename().string().rfind(".quillmark-", 0) == 0) return true;
+      }
+      return false;
+    };
     bool aborted = false;
     DialogDriver driver([&] {
       auto* dialog = Visible<CRBClickRecoverFileDlg>();
-      // Once the writer is under way: the target file exists by then.
-      if (dialog && !aborted && fsys::exists(path)) {
+      // Once the writer is under way: its temporary file exists by then.
+      if (dialog && !aborted && writing()) {
         aborted = true;
         Click(dialog->AbortButton());
       }
@@ -219,7 +227,9 @@ private slots:
     QVERIFY(!SaveSingleFile(&card.frame, source, photo, QString::fromStdString(path)));
     QVERIFY(aborted);
     QVERIFY(answers.Texts().isEmpty());
-    QVERIFY(!fsys::exists(path));
+    // Neither a part of the photo nor its temporary file: the old file stays.
+    QCOMPARE(qmtest::ReadFileBytes(path), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    QVERIFY(!writing());
   }
 };
 

@@ -1,10 +1,14 @@
 // The thumbnail view without a device: the picture fitting rule, the grid
-// geometry, what is never read, and the bounded newest-first queue.
+// geometry, what is never read, and the bounded newest-first queue; with a
+// device that stops answering: closing the view never waits for it.
+#include <QElapsedTimer>
 #include <QTest>
 #include <memory>
 #include <vector>
 
 #include "BrowserTestTree.h"
+#include "FaultInjectingDev.h"
+#include "PatternDev.h"
 #include "fs/FileNode.h"
 #include "ui/FileListModel.h"
 #include "ui/FileThumbnailModel.h"
@@ -77,6 +81,35 @@ private slots:
     QVERIFY(view.IsCached(51, &size) && size.isEmpty());
     view.RequestThumbnail(51);
     QVERIFY(view.QueuedCells().empty());
+  }
+
+  void aStuckReadNeitherBlocksPaintingNorClosing() {
+    // The reader left behind ends after the release, at a moment the test
+    // cannot see: the devices stay for the rest of the process.
+    static auto* disk = new qmtest::CPatternDev(1000);
+    static auto* stuck = new qmtest::CFaultInjectingDev(disk);
+    stuck->HangSectors(10, 1);
+    CFileSystemNode* fs = nullptr;
+    std::unique_ptr<CFileSystemNode> root(browsertest::NewTree(&fs));
+    fs->SetLocation(0, 1);
+    CFileNode* photo = browsertest::AddNode(fs, L"stuck.jpg", 2048);
+    auto runs = std::make_unique<CRAWDataRunList>();
+    runs->AddRun(10, 4);
+    static_cast<CCommonFileProperties*>(photo->GetRecord())->SetDataRunList(std::move(runs));
+    FileListModel list({photo}, root.get(), nullptr);
+    FileThumbnailModel cells(&list);
+
+    auto view = std::make_unique<ThumbThreadCache>(nullptr, 6874);
+    view->SetDevice(stuck);
+    view->SetModel(&cells);
+    view->RequestThumbnail(0);
+    QVERIFY(QTest::qWaitFor([&] { return stuck->ActiveReads() > 0; }));
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!view->IsCached(0));  // what a paint asks: answered at once
+    view.reset();
+    QVERIFY(clock.elapsed() < 2000);
+    stuck->ReleaseHangs();
   }
 
   void cellTextsAndOverlays() {

@@ -15,6 +15,7 @@ std::unique_ptr<CFATSearchedPartitionInfo> MakeCandidateFromBootSector(uint64_t 
   c->unitBaseSector = g.firstDataSector;
   c->bootSector = bootSector;
   c->sectorCount = g.totalSectors;
+  c->declaredSectors = g.declaredSectors;
   c->sectorsPerFat = g.sectorsPerFat;
   c->clusterCount = static_cast<uint32_t>(g.clusterCount);
   c->reservedSectors = static_cast<uint16_t>(g.reservedSectors);

@@ -13,8 +13,10 @@
 #include "fs/SearchedPartitionInfo.h"
 #include "fs/fat/FATCandidates.h"
 #include "fs/fat/FATDirEntry.h"
+#include "fs/fat/FATExtentPlanner.h"
 #include "fs/fat/FATFileProperties.h"
 #include "fs/fat/FATFileRecord.h"
+#include "fs/fat/FATNameRestore.h"
 #include "fs/fat/FATTable.h"
 #include "fs/fat/TwoFATTable.h"
 #include "raw/FileTypeTable.h"
@@ -67,6 +69,37 @@ bool NewRecordWins(const IFileProperties& existing, const IFileProperties& incom
   return incoming.GetModificationTime() > existing.GetModificationTime();
 }
 
+// What a folder lists is deleted when its own entry is or the folder is.
+// Called when a folder known only from the disk (deleted by definition)
+// turns out to be listed by its parent: its content takes that state.
+void InheritDeletedState(CFileNode* folder) {
+  std::vector<CFileNode*> stack{folder};
+  while (!stack.empty()) {
+    CFileNode* f = stack.back();
+    stack.pop_back();
+    const bool deleted = f->GetRecord()->GetState() & STATE_DELETED;
+    for (CFileNode* c = f->GetFirstChild(); c; c = c->GetNextSibling()) {
+      CFATFileProperties* r = FatRecord(c);
+      if (r->GetState() & STATE_LOST) continue;
+      uint16_t state = r->GetState() & ~STATE_DELETED;
+      if (deleted || r->IsEntryDeleted()) state |= STATE_DELETED;
+      r->SetState(state);
+      if (c->IsFolder()) stack.push_back(c);
+    }
+  }
+}
+
+// Every folder of the tree, breadth first.
+std::vector<CFileNode*> FoldersBreadthFirst(CFileNode* root) {
+  std::vector<CFileNode*> folders{root};
+  for (size_t i = 0; i < folders.size(); ++i) {
+    for (CFileNode* c = folders[i]->GetFirstChild(); c; c = c->GetNextSibling()) {
+      if (c->IsFolder()) folders.push_back(c);
+    }
+  }
+  return folders;
+}
+
 std::wstring ExtensionOf(const std::wstring& name) {
   const size_t dot = name.rfind(L'.');
   return dot == std::wstring::npos ? std::wstring() : name.substr(dot + 1);
@@ -94,6 +127,7 @@ CFATDirectoryBuilder::CFATDirectoryBuilder(IStorageDev* device, const CFATSearch
       sectorCount_(partition.sectorCount) {
   const uint64_t end = bootSector_ + sectorCount_;
   clusterCount_ = sectorsPerCluster_ && end > unitBase_ ? (end - unitBase_) / sectorsPerCluster_ : 0;
+  cutByDevice_ = partition.declaredSectors > partition.sectorCount;
 }
 
 CFATDirectoryBuilder::~CFATDirectoryBuilder() = default;
@@ -130,6 +164,14 @@ CFileSystemNode* CFATDirectoryBuilder::Build() {
 
   const bool built = BuildTree();
   if (built && root_) {
+    for (CFileNode* folder : FoldersBreadthFirst(root_.get())) qm::fat::RestoreLostFirstCharacters(folder);
+    qm::fat::FATVolumeBounds bounds;
+    bounds.sectorsPerCluster = sectorsPerCluster_;
+    bounds.sectorCount = cutByDevice_ ? partition_.declaredSectors : sectorCount_;
+    bounds.cutByDevice = cutByDevice_;
+    bounds.deviceClusters = clusterCount_;
+    qm::fat::CFATExtentPlanner(fat_->HasTable() ? fat_.get() : nullptr, bounds, readClusters_, used_.get())
+        .Plan(root_.get());
     if (CFileSystemNode* raw = BuildRawFolder(device_, carvedFiles_, used_.get(), callback_, false))
       root_->AddChild(raw);
     if (!Cancelled()) CleanUp();
@@ -172,7 +214,11 @@ bool CFATDirectoryBuilder::BuildTree() {
   root_->SetFileSystemType(type_);
   folderMap_[0] = root_.get();
 
-  if (bootKnown_) ReadRootDirectory();
+  if (bootKnown_) {
+    ReadRootDirectory();
+  } else {
+    ReadGuessedRootDirectory();
+  }
 
   const auto first = evidence_.lower_bound(unitBase_);
   const auto last = evidence_.lower_bound(bootSector_ + sectorCount_);
@@ -215,7 +261,66 @@ void CFATDirectoryBuilder::ReadRootDirectory() {
   ParseDirectory(ByteSpan(bytes.data(), bytes.size()), root_.get(), false);
 }
 
+void CFATDirectoryBuilder::ReadGuessedRootDirectory() {
+  // A volume known only from its folders: its root is read where the guess
+  // puts it, when the scan saw folder content there or when it names a
+  // folder whose ".." names the root (a camera's root often holds nothing
+  // but DCIM, too little to pass for folder content on its own).
+  std::vector<uint8_t> bytes;
+  if (type_ == FS_FAT32) {
+    const uint32_t cluster = partition_.rootDirectory;
+    if (cluster < 2 || uint64_t{cluster} - 2 >= clusterCount_) return;
+    const auto it = evidence_.find(unitBase_ + uint64_t{cluster - 2} * sectorsPerCluster_);
+    if (it != evidence_.end() && it->second.IsHead()) return;
+    if (it == evidence_.end() &&
+        (!ReadClusters(cluster, 1, &bytes) || !NamesTopFolder(ByteSpan(bytes.data(), bytes.size()))))
+      return;
+    rootCluster_ = cluster;
+    ReadFolderChain(root_.get(), cluster, true);
+    return;
+  }
+  const uint32_t sectors = partition_.rootDirectory;
+  if (sectors == 0 || sectors > unitBase_) return;
+  const uint64_t first = unitBase_ - sectors;
+  const auto it = evidence_.lower_bound(first);
+  if (it == evidence_.end() || it->first >= unitBase_) {
+    bytes.resize(size_t{sectors} * kSectorSize);
+    if (!device_->ReadSectors(bytes.data(), first, sectors) || !NamesTopFolder(ByteSpan(bytes.data(), bytes.size())))
+      return;
+  }
+  rootSector_ = first;
+  rootSectors_ = sectors;
+  ReadRootDirectory();
+}
+
+bool CFATDirectoryBuilder::NamesTopFolder(ByteSpan bytes) const {
+  for (size_t offset = 0; bytes.Has(offset, kDirEntrySize); offset += kDirEntrySize) {
+    const CFATDirEntry entry(bytes.Slice(offset, kDirEntrySize));
+    if (entry.IsAllZero()) return false;
+    if (!entry.IsValid(true) || !entry.IsDirectory() || entry.IsLongNameEntry() || entry.IsVolumeLabel() ||
+        entry.IsDeleted() || entry.FirstByte() == '.')
+      continue;
+    const uint64_t cluster = entry.GetFirstCluster();
+    if (cluster < 2 || cluster - 2 >= clusterCount_) continue;
+    const auto it = evidence_.find(unitBase_ + (cluster - 2) * sectorsPerCluster_);
+    if (it != evidence_.end() && it->second.selfCluster == cluster && it->second.parentCluster == 0) return true;
+  }
+  return false;
+}
+
 bool CFATDirectoryBuilder::IsRead(uint32_t cluster) const { return readClusters_[cluster - 2]; }
+
+uint32_t CFATDirectoryBuilder::NextFolderCluster(uint32_t cluster) const {
+  if (fat_->HasTable()) return fat_->GetNextCluster(cluster);
+  // Without a table a folder goes on into the next cluster when the scan
+  // saw folder content there that begins no folder of its own.
+  const uint64_t next = uint64_t{cluster} + 1;
+  if (next - 2 >= clusterCount_) return 0;
+  const auto it = evidence_.find(unitBase_ + (next - 2) * sectorsPerCluster_);
+  return it != evidence_.end() && !it->second.IsHead() && !IsRead(static_cast<uint32_t>(next))
+             ? static_cast<uint32_t>(next)
+             : 0;
+}
 
 void CFATDirectoryBuilder::MarkRead(uint32_t cluster, uint32_t count) {
   for (uint32_t i = 0; i < count; ++i) readClusters_[cluster - 2 + i] = true;
@@ -237,12 +342,12 @@ void CFATDirectoryBuilder::ReadFolderChain(CFileNode* folder, uint32_t cluster, 
   while (cluster >= 2 && cluster < kFatChainEnd && uint64_t{cluster} - 2 < clusterCount_) {
     uint32_t runLength = 1;
     uint32_t last = cluster;
-    uint32_t next = fat_->GetNextCluster(last);
+    uint32_t next = NextFolderCluster(last);
     while (uint64_t{next} == uint64_t{last} + 1 && uint64_t{runLength} * sectorsPerCluster_ < kMaxRunSectors &&
            uint64_t{next} - 2 < clusterCount_) {
       last = next;
       ++runLength;
-      next = fat_->GetNextCluster(last);
+      next = NextFolderCluster(last);
     }
     if (Cancelled()) return;
     if (IsRead(cluster)) return;
@@ -335,12 +440,14 @@ void CFATDirectoryBuilder::AddEntryNode(ByteSpan entries, CFileNode* folder, boo
         existing->SetRecord(std::move(record));
         return;
       }
+      const bool wasFoundOnDisk = existing->GetRecord()->GetState() & STATE_LOST;
       CFileNode* node = new CFileNode(std::move(record));
       MoveChildren(existing, node);
       if (CFileNode* parent = existing->GetParent()) parent->RemoveChild(existing);
       delete existing;
       it->second = node;
       folder->AddChild(node);
+      if (wasFoundOnDisk) InheritDeletedState(node);
       return;
     }
     CFileNode* node = new CFileNode(std::move(record));
@@ -348,8 +455,8 @@ void CFATDirectoryBuilder::AddEntryNode(ByteSpan entries, CFileNode* folder, boo
     folder->AddChild(node);
     return;
   }
+  // Extents come when the tree is complete and every state is final.
   if (!KeepFileType(*record)) return;
-  BuildExtents(record.get());
   folder->AddChild(new CFileNode(std::move(record)));
 }
 
@@ -359,66 +466,6 @@ bool CFATDirectoryBuilder::KeepFileType(const CFATFileProperties& record) const 
   if (keepTypes_ && std::find(keepTypes_->begin(), keepTypes_->end(), type) == keepTypes_->end()) return false;
   if (dropTypes_ && std::find(dropTypes_->begin(), dropTypes_->end(), type) != dropTypes_->end()) return false;
   return true;
-}
-
-bool CFATDirectoryBuilder::InVolume(uint64_t runStart, uint64_t runLength) const {
-  return (runStart + runLength) * sectorsPerCluster_ <= sectorCount_;
-}
-
-void CFATDirectoryBuilder::BuildExtents(CFATFileProperties* record) {
-  const uint64_t first = record->GetFirstCluster();
-  const uint64_t size = record->GetSize();
-  if (first < 2 || size == 0) return;
-  const uint64_t clusterBytes = uint64_t{sectorsPerCluster_} * kSectorSize;
-  auto runs = std::make_unique<CFATDataRunList>();
-
-  if (record->GetState() & STATE_DELETED) {
-    // The file is supposed to follow on through the free clusters: a
-    // cluster the table gives to a chain (its end or its middle) holds a
-    // file written since, never this one's bytes. Without a table every
-    // cluster reads as free.
-    uint64_t gathered = 0;
-    for (uint64_t c = first; gathered < size && c <= 0xFFFFFFFF && (c - 2) * sectorsPerCluster_ < sectorCount_; ++c) {
-      if ((fat_->GetNextCluster(static_cast<uint32_t>(c)) & 0x0FFFFFFF) != 0) continue;
-      runs->AddRun(c - 2, 1);
-      gathered += clusterBytes;
-    }
-    if (runs->RunCount() > 0) record->SetDataRunList(std::move(runs));
-    return;
-  }
-
-  const uint64_t needed = (size + clusterBytes - 1) / clusterBytes;
-  uint64_t runStart = first - 2;
-  uint64_t runLength = 1;
-  uint64_t current = first;
-  uint64_t gathered = 0;  // clusters in runs already added
-  // A loaded FAT12 copy is not checked for loops; a chain longer than the
-  // volume is one.
-  for (uint64_t steps = 0;; ++steps) {
-    if (steps > clusterCount_) return;
-    const uint32_t next = fat_->GetNextCluster(static_cast<uint32_t>(current));
-    if (next < 2 || next > 0x0FFFFFF7) {
-      // End of chain, free, or no FAT: the rest is taken to follow on.
-      if (needed > gathered) runLength = std::max(runLength, needed - gathered);
-      if (!InVolume(runStart, runLength)) return;
-      runs->AddRun(runStart, runLength);
-      break;
-    }
-    if (uint64_t{next} == current + 1) {
-      ++runLength;
-      current = next;
-      continue;
-    }
-    if (!InVolume(runStart, runLength)) return;
-    runs->AddRun(runStart, runLength);
-    gathered += runLength;
-    if (gathered * clusterBytes >= size) break;
-    runStart = uint64_t{next} - 2;
-    runLength = 1;
-    current = next;
-  }
-  for (const DataRun& run : runs->Runs()) used_->MarkClusters(run.start, run.count);
-  record->SetDataRunList(std::move(runs));
 }
 
 void CFATDirectoryBuilder::AttachParentlessFolders() {

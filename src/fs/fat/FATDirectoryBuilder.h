@@ -46,10 +46,14 @@ private:
 
   bool BuildTree();
   void ReadRootDirectory();
+  void ReadGuessedRootDirectory();
+  // True when the directory bytes name a folder the scan found whose ".."
+  // names the root.
+  bool NamesTopFolder(ByteSpan bytes) const;
+  uint32_t NextFolderCluster(uint32_t cluster) const;
   void ReadFolderChain(CFileNode* folder, uint32_t cluster, bool isRoot);
   ParseResult ParseDirectory(ByteSpan bytes, CFileNode* folder, bool strict);
   void AddEntryNode(ByteSpan entries, CFileNode* folder, bool strict);
-  void BuildExtents(CFATFileProperties* record);
   bool KeepFileType(const CFATFileProperties& record) const;
   void AttachParentlessFolders();
   void ReadFolderParts();
@@ -62,7 +66,6 @@ private:
   bool ReadClusters(uint32_t firstCluster, uint32_t count, std::vector<uint8_t>* out) const;
   bool IsRead(uint32_t cluster) const;
   void MarkRead(uint32_t cluster, uint32_t count);
-  bool InVolume(uint64_t runStart, uint64_t runLength) const;
   bool Cancelled();
   void Advance(uint64_t n);
   std::wstring Text(int id) const;
@@ -85,7 +88,8 @@ private:
   bool bootKnown_;
   uint64_t unitBase_;
   uint64_t sectorCount_;
-  uint64_t clusterCount_;
+  uint64_t clusterCount_;  // clusters on the device
+  bool cutByDevice_ = false;
   std::unique_ptr<CTwoFATTable> fat_;
   bool cancelled_ = false;
   std::map<uint32_t, CFileNode*> folderMap_;  // first cluster -> folder node

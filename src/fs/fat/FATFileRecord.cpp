@@ -17,7 +17,10 @@ std::unique_ptr<CFATFileProperties> CreateFileRecordFromEntries(ByteSpan entries
       continue;
     }
     auto record = std::make_unique<CFATFileProperties>();
-    record->SetName(IsValidLongName(longName) ? WideFromUtf16(longName) : entry.FormatShortName(false));
+    const bool useLongName = IsValidLongName(longName);
+    record->SetName(useLongName ? WideFromUtf16(longName) : entry.FormatShortName(false));
+    record->SetEntryDeleted(entry.IsDeleted());
+    record->SetFirstCharacterLost(entry.IsDeleted() && !useLongName);
     record->SetSize(entry.GetFileSize());
     record->SetAttributes(entry.Attr());
     record->SetCreationTime(FileTimeFromDosDateTime(entry.GetCreationDate(), entry.GetCreationTime()));

@@ -1,5 +1,7 @@
 #include "fs/fat/FATGeometry.h"
 
+#include <algorithm>
+
 #include "fs/FileSystemTypes.h"
 #include "fs/fat/FATBootSector.h"
 
@@ -27,8 +29,8 @@ bool ComputeFATGeometry(const CFATBootSector& boot, uint64_t bootSector, uint64_
   FATGeometry g;
   g.type = boot.GetType();
   g.bootSector = bootSector;
-  g.totalSectors = boot.GetTotalSectors();
-  if (g.totalSectors > deviceSectors - bootSector) g.totalSectors = deviceSectors - bootSector;
+  g.declaredSectors = boot.GetTotalSectors();
+  g.totalSectors = std::min<uint64_t>(g.declaredSectors, deviceSectors - bootSector);
   g.reservedSectors = boot.GetReservedSectors();
   g.fatCount = boot.GetFatCount();
   g.sectorsPerFat = boot.GetSectorsPerFat();
@@ -45,12 +47,14 @@ bool ComputeFATGeometry(const CFATBootSector& boot, uint64_t bootSector, uint64_
     g.rootSector = fatsEnd;
     g.firstDataSector = fatsEnd + g.rootSectors;
   }
+  const uint64_t declaredEnd = bootSector + g.declaredSectors;
   const uint64_t end = bootSector + g.totalSectors;
   if (end <= g.firstDataSector || g.sectorsPerCluster == 0) return false;
+  const uint64_t declaredClusters = (declaredEnd - g.firstDataSector) / g.sectorsPerCluster;
+  if (!ClusterCountFitsType(g.type, declaredClusters)) return false;
+  if (g.sectorsPerFat < MinimumFatSectors(g.type, declaredClusters)) return false;
+  if (g.type == FS_FAT32 && g.rootCluster > declaredClusters) return false;
   g.clusterCount = (end - g.firstDataSector) / g.sectorsPerCluster;
-  if (!ClusterCountFitsType(g.type, g.clusterCount)) return false;
-  if (g.sectorsPerFat < MinimumFatSectors(g.type, g.clusterCount)) return false;
-  if (g.type == FS_FAT32 && g.rootCluster > g.clusterCount) return false;
   *out = g;
   return true;
 }

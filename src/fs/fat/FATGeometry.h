@@ -16,7 +16,8 @@ constexpr uint64_t kFat32MaxClusters = 0x0FFFFFF3;
 struct FATGeometry {
   int type = 7;
   uint64_t bootSector = 0;
-  uint64_t totalSectors = 0;  // cut to the device
+  uint64_t totalSectors = 0;     // cut to the device
+  uint64_t declaredSectors = 0;  // as the boot sector gives it
   uint32_t reservedSectors = 0;
   uint32_t fatCount = 0;
   uint32_t sectorsPerFat = 0;
@@ -28,7 +29,7 @@ struct FATGeometry {
   uint64_t secondFatSector = 0;
   uint64_t rootSector = 0;      // FAT12/16: first root-directory sector
   uint64_t firstDataSector = 0;  // cluster 2
-  uint64_t clusterCount = 0;
+  uint64_t clusterCount = 0;     // on the device
 };
 
 // True when the cluster count lies in the range of the type.
@@ -39,5 +40,8 @@ uint64_t MinimumFatSectors(int type, uint64_t clusters);
 
 // The geometry of the volume whose boot sector (already recognised as FAT)
 // lies at absolute sector bootSector of a device of deviceSectors sectors;
-// false when the volume is rejected.
+// false when the volume is rejected. A volume that runs past the end of the
+// device (a cut image, a card that reports less) is judged by the size its
+// boot sector declares and kept, cut at the end, as long as some of its data
+// area is on the device.
 bool ComputeFATGeometry(const CFATBootSector& boot, uint64_t bootSector, uint64_t deviceSectors, FATGeometry* out);

@@ -20,7 +20,8 @@
 namespace {
 
 constexpr uint64_t kMaxReadSectors = 6144;
-constexpr uint32_t kFolderClusterSizes[] = {2, 4, 8, 16, 32};
+// Every cluster size FAT allows, up to 64 KiB.
+constexpr uint32_t kFolderClusterSizes[] = {1, 2, 4, 8, 16, 32, 64, 128};
 
 int64_t FatPoints(uint32_t flags) {
   const bool first = flags & FAT_EVIDENCE_FIRST_FAT;

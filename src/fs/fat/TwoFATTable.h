@@ -16,6 +16,8 @@ public:
 
   uint32_t GetNextCluster(uint32_t cluster) const override;
 
+  // False when neither copy could be kept: every entry then reads as 0.
+  bool HasTable() const { return first_ || second_; }
   const CFATTable* GetFirst() const { return first_.get(); }
   const CFATTable* GetSecond() const { return second_.get(); }
 

@@ -121,6 +121,7 @@ int FileTARAnalyser::ComputeSize(CRawFileInfo* record, IStorageDev* device) {
       if (blocks > (limit - std::min(limit, position)) / kBlock + 1) {
         walked = position;
         position = limit;  // a member that runs past the limit
+        record->cut = true;
         break;
       }
       position += blocks * kBlock;

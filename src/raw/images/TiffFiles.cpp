@@ -112,6 +112,7 @@ int TiffFiles::ComputeSize(CRawFileInfo* record, IStorageDev* device) {
   }
   if (size == 0) return 0;
   record->fileType = type;
+  record->cut = size > limit;
   record->size = std::min(size, limit);
   return 1;
 }

@@ -61,6 +61,7 @@ int FileASFAnalyser::ComputeSize(CRawFileInfo* record, IStorageDev* device) {
     position += size;
     if (position > limit) {
       if (position > 0x100000000ull) position = limit;
+      record->cut = true;
       break;
     }
   }

@@ -114,6 +114,7 @@ int FileMP4Analyser::ComputeSize(CRawFileInfo* record, IStorageDev* device) {
     if (size < 8) break;
     if (size > limit - position) {
       position = limit;  // cut off by the device's end or the size limit
+      record->cut = true;
       break;
     }
     position += size;

@@ -69,7 +69,10 @@ void LdmDatabase::Parse(ByteSpan area) {
       const uint64_t capacity = kFirstFragmentData + uint64_t{count - 1u} * kContinuationData;
       if (length > capacity || length > area.size()) continue;
       PendingRecord r{group, count, block.U8At(19), block.U8At(18), length, std::vector<uint8_t>(length, 0)};
-      std::memcpy(r.data.data(), block.data() + kRecordHeader, std::min<size_t>(length, kFirstFragmentData));
+      // An empty record has no storage to copy into (its data() may be null).
+      if (length > 0) {
+        std::memcpy(r.data.data(), block.data() + kRecordHeader, std::min<size_t>(length, kFirstFragmentData));
+      }
       firsts.push_back(std::move(r));
     } else if (count > 1) {
       continuations.push_back({group, number, block});

@@ -13,7 +13,7 @@ public:
       : CDynamicVolumeDevice(kind, std::move(info), std::move(extents)) {}
 
 protected:
-  // Units on a missing member read as zeros; an unreadable unit, or one
-  // outside its extent, fails the read.
+  // Units on a missing or failing member read as zeros; a unit outside its
+  // extent fails the read.
   bool ReadRun(uint8_t* buffer, uint64_t first, uint64_t count) override;
 };

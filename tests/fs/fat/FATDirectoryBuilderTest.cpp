@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -15,6 +16,7 @@
 #include "TestSupport.h"
 #include "fs/DirBuildCallback.h"
 #include "fs/FileTime.h"
+#include "fs/fat/FATCandidates.h"
 #include "fs/fat/FATFileProperties.h"
 #include "storage/DiskDev.h"
 
@@ -122,6 +124,19 @@ std::string Normalised(const std::string& path) {
     if (componentStart && (c == '#' || c == '_')) c = '_';
     out.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
     componentStart = c == '/';
+  }
+  return out;
+}
+
+// The path with the deleted mark where a name had its first character
+// restored from the names beside it, as it stands on the disk.
+std::string AsOnDisk(const Entry& e) {
+  std::string out;
+  // Up to the volume root, which has no parent and is not on the path.
+  for (const CFileNode* n = e.node; n->GetParent(); n = n->GetParent()) {
+    std::string name = Narrow(n->GetName());
+    if (n->GetRecord()->GetState() & STATE_NAME_RESTORED) name[0] = '#';
+    out = out.empty() ? name : name + "/" + out;
   }
   return out;
 }
@@ -257,7 +272,7 @@ TEST(FATDirectoryBuilder, DeletedEntriesIncludeWhatTheSleuthKitLists) {
     ASSERT_NE(built.root, nullptr);
     std::set<std::string> ours;
     for (const Entry& e : Walk(built.root.get())) {
-      if (e.node->GetRecord()->GetState() & STATE_DELETED) ours.insert(Normalised(e.path));
+      if (e.node->GetRecord()->GetState() & STATE_DELETED) ours.insert(Normalised(AsOnDisk(e)));
     }
     const std::set<std::string> theirs = FlsDeleted(image, c.offset);
     ASSERT_FALSE(theirs.empty());
@@ -571,4 +586,76 @@ TEST(FATDirectoryBuilder, DeletedFileSkipsClustersOfOtherChains) {
   ASSERT_EQ(aroundRuns.size(), 2u);
   EXPECT_EQ(aroundRuns[0].start, first - 2);
   EXPECT_EQ(aroundRuns[1].start, first + 3);
+}
+
+TEST(FATDirectoryBuilder, FolderBelowItsParentsClusterKeepsItsFilesLiveAndWhole) {
+  // The scan meets A/B (and what it holds) before A's listing names it.
+  std::string version;
+  if (qmtest::RunCommand("fls -V 2>/dev/null", &version) != 0) GTEST_SKIP() << "fls (sleuthkit) is not installed";
+  QM_FIXTURE(image, "fat_nexthint");
+  for (const char* name : {"fat_nexthint.img", "fat16.img"}) {
+    SCOPED_TRACE(name);
+    const std::string path = (qmtest::FixtureDir(image) / name).string();
+    CDiskDev disk(path);
+    ASSERT_GT(disk.GetSectorCount(), 0u);
+    BuiltTree built = ScanAndBuildFat(&disk);
+    ASSERT_NE(built.root, nullptr);
+    std::map<std::string, const CFileNode*> ours;
+    for (const Entry& e : Walk(built.root.get())) {
+      EXPECT_EQ(e.node->GetRecord()->GetState() & STATE_DELETED, 0) << e.path;
+      if (!e.node->IsFolder()) ours[e.path] = e.node;
+    }
+    std::string listing;
+    ASSERT_EQ(qmtest::RunCommand("fls -r -p -F '" + path + "'", &listing), 0);
+    std::istringstream lines(listing);
+    std::string line;
+    size_t theirs = 0;
+    while (std::getline(lines, line)) {
+      // "r/r 37:\tA/B/FILE1.BIN"
+      const size_t space = line.find(' ');
+      const size_t tab = line.find('\t');
+      if (line.rfind("r/r ", 0) != 0 || tab == std::string::npos || line.find('*') != std::string::npos) continue;
+      const std::string inode = line.substr(space + 1, line.find(':') - space - 1);
+      const std::string file = line.substr(tab + 1);
+      SCOPED_TRACE(file);
+      ++theirs;
+      ASSERT_TRUE(ours.count(file));
+      std::string icat;
+      ASSERT_EQ(qmtest::RunCommand("icat '" + path + "' " + inode, &icat), 0);
+      const std::vector<uint8_t> bytes = ReadByExtents(&disk, ours[file]);
+      EXPECT_EQ(std::string(bytes.begin(), bytes.end()), icat);
+    }
+    EXPECT_EQ(theirs, 4u);
+    EXPECT_EQ(ours.size(), theirs);
+  }
+}
+
+TEST(FATDirectoryBuilder, LostVolumeReadsARootThatListsOnlyOneFolder) {
+  // A camera's root often holds DCIM alone: too little to pass for folder
+  // content, yet it names DCIM, whose ".." names the root.
+  QM_FIXTURE(image, "fat32_wiped_cards");
+  uint64_t dataStart = 0;
+  std::ifstream(qmtest::FixtureDir(image) / "geometry.txt") >> dataStart;
+  CDiskDev disk(image);
+  ASSERT_GT(disk.GetSectorCount(), 0u);
+  std::vector<uint8_t> root(512);
+  ASSERT_TRUE(disk.ReadSectors(root.data(), dataStart, 1));
+  std::vector<uint8_t> onlyDcim(512, 0);
+  for (size_t i = 0; i < 16; ++i) {
+    if (std::memcmp(&root[i * 32], "DCIM       ", 11) == 0) std::memcpy(onlyDcim.data(), &root[i * 32], 32);
+  }
+  ASSERT_NE(onlyDcim[0], 0) << "DCIM is listed in the root";
+  CPatchedDev dev(&disk);
+  dev.Patch(dataStart, onlyDcim);
+  BuiltTree built = ScanAndBuildFat(&dev);
+  ASSERT_NE(built.root, nullptr);
+  EXPECT_EQ(built.partition->evidenceFlags, uint32_t{FAT_EVIDENCE_FOLDER}) << "known from its folders alone";
+  const CFileNode* dcim = Child(built.root.get(), L"DCIM");
+  ASSERT_NE(dcim, nullptr);
+  EXPECT_EQ(dcim->GetRecord()->GetState(), 0);
+  const CFileNode* camera = Child(dcim, L"100CANON");
+  ASSERT_NE(camera, nullptr);
+  const CFileNode* photo = Child(camera, L"IMG_0001.JPG");
+  ASSERT_NE(photo, nullptr);
+  EXPECT_EQ(photo->GetRecord()->GetState(), 0);
 }

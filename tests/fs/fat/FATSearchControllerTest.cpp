@@ -214,8 +214,8 @@ TEST(FATSearchController, PartitionedAndFloppyVolumes) {
   const Case cases[] = {
       {"fat16_mbr", 2048, FS_FAT16, FAT_EVIDENCE_FAT16_BOOT | FAT_EVIDENCE_FOLDER | 0x3C0, 2, L"CARD16"},
       {"fat32_mbr", 8192, FS_FAT32, kAllFat32Evidence, 2, L"CAMERA"},
-      // One-sector clusters are below the sizes folders are tried with.
-      {"fat12_floppy", 0, FS_FAT12, FAT_EVIDENCE_FAT12_BOOT | 0x3C0, 0, L"FLOPPY"},
+      // Folders confirm one-sector clusters too.
+      {"fat12_floppy", 0, FS_FAT12, FAT_EVIDENCE_FAT12_BOOT | FAT_EVIDENCE_FOLDER | 0x3C0, 2, L"FLOPPY"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);

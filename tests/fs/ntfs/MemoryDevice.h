@@ -25,7 +25,8 @@ public:
   int GetDeviceType() override { return DEVICE_DISK; }
 
   void Write(uint64_t sector, const std::vector<uint8_t>& data) {
-    std::memcpy(bytes_.data() + sector * kSectorSize, data.data(), data.size());
+    // An empty write may come with a null data pointer.
+    if (!data.empty()) std::memcpy(bytes_.data() + sector * kSectorSize, data.data(), data.size());
   }
   uint8_t* At(uint64_t sector) { return bytes_.data() + sector * kSectorSize; }
 

@@ -145,7 +145,7 @@ std::vector<uint8_t> TarHeader(const std::string& name, char type, uint64_t size
     b[124] = 0x80;
     for (int i = 0; i < 8; ++i) b[135 - i] = static_cast<uint8_t>(size >> (8 * i));
   } else {
-    char octal[12];
+    char octal[24];
     std::snprintf(octal, sizeof octal, "%011llo", static_cast<unsigned long long>(size));
     PutText(b, 124, octal);
   }

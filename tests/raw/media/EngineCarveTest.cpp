@@ -3,6 +3,8 @@
 // and size its own analyser gives, whatever else registered the same bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "CarveProbe.h"
 #include "TestSupport.h"
 #include "fs/ScanOptions.h"
@@ -34,7 +36,9 @@ void CarveThroughEngine(const std::string& fixture) {
     const CRawFileInfo* record = set.Find(e.startSector);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->fileType, e.type);
-    EXPECT_EQ(record->size, ExpectedSize(e));
+    // A size found past the device's end is cut there.
+    const uint64_t toEnd = (device.GetSectorCount() - e.startSector) * kSectorSize;
+    EXPECT_EQ(record->size, std::min<uint64_t>(ExpectedSize(e), toEnd));
   }
 }
 

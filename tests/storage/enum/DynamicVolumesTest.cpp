@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "FaultInjectingDev.h"
+#include "PatternDev.h"
 #include "TestSupport.h"
 #include "storage/enum/DynamicVolumes.h"
+#include "storage/enum/StripedVolumeDevice.h"
 
 namespace {
 
@@ -208,4 +212,26 @@ TEST(DynamicTypeName, NamesTheKinds) {
   EXPECT_STREQ(DynamicTypeName(DYNAMIC_STRIPED), L"STRIPPED");
   EXPECT_STREQ(DynamicTypeName(DYNAMIC_RAID5), L"RAID5");
   EXPECT_STREQ(DynamicTypeName(1), L"UNKNOWN");
+}
+
+TEST(StripedVolume, AFailingMemberGivesZerosForItsUnitsOnly) {
+  // Two members of 1,024 sectors; the second fails everywhere.
+  qmtest::CPatternDev first(1024), second(1024);
+  qmtest::CFaultInjectingDev failing(&second);
+  failing.FailSectors(0, 1024);
+  std::vector<VolumeExtent> extents(2);
+  for (size_t i = 0; i < 2; ++i) {
+    extents[i].column = static_cast<uint32_t>(i);
+    extents[i].length = 1024;
+    extents[i].disk = i == 0 ? static_cast<IStorageDev*>(&first) : &failing;
+  }
+  VolumeInfo info;
+  info.sizeSectors = 2048;
+  CStripedVolumeDevice volume(info, extents);
+  // Units 0 and 1: the first from member 0 (its sectors 0..127), the
+  // second from the failing member.
+  std::vector<uint8_t> buf(256 * 512, 0xCC);
+  ASSERT_TRUE(volume.ReadSectors(buf.data(), 0, 256));
+  EXPECT_EQ(qmtest::CPatternDev::FirstMismatch(buf.data(), 0, 128), 128u);
+  EXPECT_EQ(std::count(buf.begin() + 128 * 512, buf.end(), 0), 128 * 512);
 }

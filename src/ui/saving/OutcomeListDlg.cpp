@@ -1,0 +1,51 @@
+#include "ui/saving/OutcomeListDlg.h"
+
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "ui/SavingTexts.h"
+#include "ui/UiText.h"
+
+namespace {
+
+constexpr int kTextCaption = 3055;
+constexpr int kTextFileColumn = 3056;
+constexpr int kTextWhatColumn = 3057;
+constexpr int kTextUnreadable = 3058;
+
+}  // namespace
+
+QString COutcomeListDlg::WhatHappened(const FileOutcome& outcome) {
+  if (outcome.kind == FILE_DAMAGED) return FillText(kTextUnreadable, {QString::number(outcome.unreadableBytes)});
+  return QString::fromStdString(FailureText(outcome));
+}
+
+COutcomeListDlg::COutcomeListDlg(QWidget* parent, const std::vector<FileOutcome>& outcomes) : QDialog(parent) {
+  setWindowTitle(UiText(kTextCaption));
+  setModal(true);
+  resize(640, 320);
+  auto* layout = new QVBoxLayout(this);
+  table_ = new QTableWidget(0, 2, this);
+  table_->setHorizontalHeaderLabels({UiText(kTextFileColumn), UiText(kTextWhatColumn)});
+  table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table_->verticalHeader()->hide();
+  table_->horizontalHeader()->setStretchLastSection(true);
+  for (const FileOutcome& o : outcomes) {
+    if (o.kind == FILE_COMPLETE) continue;
+    const int row = table_->rowCount();
+    table_->insertRow(row);
+    // Names from the disk are shown as plain text, never interpreted.
+    auto* file = new QTableWidgetItem(QString::fromStdString(o.path));
+    file->setToolTip(file->text());
+    table_->setItem(row, 0, file);
+    table_->setItem(row, 1, new QTableWidgetItem(WhatHappened(o)));
+  }
+  table_->resizeColumnToContents(0);
+  layout->addWidget(table_);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  layout->addWidget(buttons);
+}
