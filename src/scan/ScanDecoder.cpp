@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "fs/FileNode.h"
+#include "fs/exfat/ExFATFileProperties.h"
 #include "fs/fat/FATFileProperties.h"
 #include "fs/ntfs/NTFSFileProperties.h"
 #include "raw/RAWFileProperties.h"
@@ -77,7 +78,7 @@ struct CommonFields {
 
 bool ReadRuns(VarintReader& r, std::unique_ptr<IDataRunList>* out) {
   uint64_t kind = 0;
-  if (!r.Bounded(RUNS_NTFS_RESIDENT, &kind)) return false;
+  if (!r.Bounded(RUNS_EXFAT, &kind)) return false;
   if (kind == RUNS_NONE) return true;
   if (kind == RUNS_NTFS_RESIDENT) {
     uint64_t sector = 0;
@@ -91,6 +92,7 @@ bool ReadRuns(VarintReader& r, std::unique_ptr<IDataRunList>* out) {
     case RUNS_FAT: runs = std::make_unique<CFATDataRunList>(); break;
     case RUNS_NTFS: runs = std::make_unique<CNoneResidentNTFSDataRunList>(); break;
     case RUNS_RAW: runs = std::make_unique<CRAWDataRunList>(); break;
+    case RUNS_EXFAT: runs = std::make_unique<exfat::CExFATDataRunList>(); break;
     default: runs = std::make_unique<IDataRunList>(); break;
   }
   uint64_t count = 0;
@@ -108,7 +110,7 @@ bool ReadRuns(VarintReader& r, std::unique_ptr<IDataRunList>* out) {
 
 bool ReadRecord(VarintReader& r, std::unique_ptr<IFileProperties>* out) {
   uint64_t kind = 0;
-  if (!r.Bounded(RECORD_RAW, &kind)) return false;
+  if (!r.Bounded(RECORD_EXFAT, &kind)) return false;
   if (kind == RECORD_NONE) return true;
   CommonFields f;
   if (!f.Read(r)) return false;
@@ -145,6 +147,17 @@ bool ReadRecord(VarintReader& r, std::unique_ptr<IFileProperties>* out) {
     }
     case RECORD_FAT: {
       auto rec = std::make_unique<CFATFileProperties>();
+      uint32_t first = 0, parent = 0;
+      if (!U32(r, &first) || !U32(r, &parent) || !ReadRuns(r, &runs)) return false;
+      f.ApplyTo(rec.get());
+      rec->SetFirstCluster(first);
+      rec->SetParentCluster(parent - 1);  // saved + 1, so that none is 0
+      rec->SetDataRunList(std::move(runs));
+      *out = std::move(rec);
+      return true;
+    }
+    case RECORD_EXFAT: {
+      auto rec = std::make_unique<exfat::CExFATFileProperties>();
       uint32_t first = 0, parent = 0;
       if (!U32(r, &first) || !U32(r, &parent) || !ReadRuns(r, &runs)) return false;
       f.ApplyTo(rec.get());

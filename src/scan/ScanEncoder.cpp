@@ -6,6 +6,7 @@
 
 #include "app/Version.h"
 #include "fs/FileNode.h"
+#include "fs/exfat/ExFATFileProperties.h"
 #include "fs/fat/FATFileProperties.h"
 #include "fs/ntfs/NTFSFileProperties.h"
 #include "raw/RAWFileProperties.h"
@@ -20,6 +21,7 @@ SavedRecordKind KindOf(const IFileProperties* r) {
   if (!r) return RECORD_NONE;
   if (dynamic_cast<const CFATFileProperties*>(r)) return RECORD_FAT;
   if (dynamic_cast<const CNTFSFileProperties*>(r)) return RECORD_NTFS;
+  if (dynamic_cast<const exfat::CExFATFileProperties*>(r)) return RECORD_EXFAT;
   if (dynamic_cast<const CRAWFileProperties*>(r)) return RECORD_RAW;
   if (dynamic_cast<const CMyFileProperties*>(r)) return RECORD_TOP;
   // Alternative copies, and any record of a kind not listed above, keep
@@ -33,6 +35,7 @@ SavedRunKind KindOf(const IDataRunList* runs) {
   if (typeid(*runs) == typeid(CFATDataRunList)) return RUNS_FAT;
   if (typeid(*runs) == typeid(CNoneResidentNTFSDataRunList)) return RUNS_NTFS;
   if (typeid(*runs) == typeid(CRAWDataRunList)) return RUNS_RAW;
+  if (typeid(*runs) == typeid(exfat::CExFATDataRunList)) return RUNS_EXFAT;
   return RUNS_PLAIN;
 }
 
@@ -75,6 +78,12 @@ void PutRecord(VarintWriter& w, const IFileProperties* r) {
       const auto* fat = static_cast<const CFATFileProperties*>(r);
       w.U(fat->GetFirstCluster());
       w.U(static_cast<uint32_t>(fat->GetParentCluster() + 1));  // none becomes 0
+      break;
+    }
+    case RECORD_EXFAT: {
+      const auto* file = static_cast<const exfat::CExFATFileProperties*>(r);
+      w.U(file->GetFirstCluster());
+      w.U(static_cast<uint32_t>(file->GetParentCluster() + 1));  // none becomes 0
       break;
     }
     case RECORD_NTFS: {

@@ -49,6 +49,7 @@ enum SavedRecordKind : uint8_t {
   RECORD_FAT = 3,     // CFATFileProperties
   RECORD_NTFS = 4,    // CNTFSFileProperties
   RECORD_RAW = 5,     // CRAWFileProperties
+  RECORD_EXFAT = 6,   // CExFATFileProperties
 };
 
 enum SavedRunKind : uint8_t {
@@ -58,6 +59,7 @@ enum SavedRunKind : uint8_t {
   RUNS_NTFS = 3,           // CNoneResidentNTFSDataRunList
   RUNS_RAW = 4,            // CRAWDataRunList
   RUNS_NTFS_RESIDENT = 5,  // CResidentNTFSDataRunList
+  RUNS_EXFAT = 6,          // CExFATDataRunList
 };
 
 // Node flags.

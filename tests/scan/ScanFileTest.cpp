@@ -125,7 +125,8 @@ std::vector<PartitionEntry> EntriesOf(IStorageDev* disk) {
 }
 
 // Ticks everything and recovers every file system into a new folder.
-fs::path RecoverAll(CFileSystemNode* root, IStorageDev* device, const fs::path& target, size_t* files) {
+fs::path RecoverAll(CFileSystemNode* root, IStorageDev* device, const fs::path& target, size_t* files,
+                    size_t* failed) {
   fs::create_directories(target);
   root->SetCheckState(root, false, CHECK_FULL);
   RecoveryJob job;
@@ -135,7 +136,7 @@ fs::path RecoverAll(CFileSystemNode* root, IStorageDev* device, const fs::path& 
       EXPECT_EQ(RecoverCheckedTree(job, c, target.string()), 1);
     }
   }
-  EXPECT_TRUE(job.failedFiles.empty()) << job.failedFiles.front();
+  *failed = job.Count(FILE_FAILED);
   *files = job.filesWritten;
   return target;
 }
@@ -210,7 +211,10 @@ TEST_P(ScanFileRoundTrip, ReopenedTreeIsTheSameAndRecoversTheSameBytes) {
   ASSERT_TRUE(fresh->GetFirstChild());
   qmtest::TempDir work;
   size_t freshFiles = 0;
-  const auto before = Written(RecoverAll(fresh.get(), &device, work.path() / "fresh", &freshFiles), began);
+  // Deleted files whose clusters were taken again cannot be placed; the
+  // reopened tree must fail exactly those.
+  size_t freshFailed = 0;
+  const auto before = Written(RecoverAll(fresh.get(), &device, work.path() / "fresh", &freshFiles, &freshFailed), began);
   ASSERT_GT(freshFiles, 0u);
 
   const qm::ScanFacts facts = FactsOf(&device, image, report);
@@ -233,9 +237,10 @@ TEST_P(ScanFileRoundTrip, ReopenedTreeIsTheSameAndRecoversTheSameBytes) {
   }
   EXPECT_TRUE(qm::SourceDifferences(loadedFacts.source, &device, "", "").empty());
 
-  size_t reopenedFiles = 0;
-  const auto after = Written(RecoverAll(reopened.get(), &device, work.path() / "reopened", &reopenedFiles), began);
+  size_t reopenedFiles = 0, reopenedFailed = 0;
+  const auto after = Written(RecoverAll(reopened.get(), &device, work.path() / "reopened", &reopenedFiles, &reopenedFailed), began);
   EXPECT_EQ(reopenedFiles, freshFiles);
+  EXPECT_EQ(reopenedFailed, freshFailed);
   EXPECT_EQ(after.size(), before.size());
   EXPECT_TRUE(after == before);
 
@@ -255,7 +260,8 @@ TEST_P(ScanFileRoundTrip, ReopenedTreeIsTheSameAndRecoversTheSameBytes) {
 
 INSTANTIATE_TEST_SUITE_P(Volumes, ScanFileRoundTrip,
                          ::testing::Values("fat32_card", "fat32_highdelete", "scan_whole_disk", "scan_writer_ntfs",
-                                           "ntfs_healthy", "scan_raw_only"));
+                                           "ntfs_healthy", "scan_raw_only", "exfat_deleted", "fat32_wiped_cards",
+                                           "card_formatted_fragmented", "jpeg_two_pieces"));
 
 // A changed byte in the first, a middle or the last sampled MiB, or a
 // different size, is told apart; a byte outside the samples is not (the
