@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "scan/ScanFacts.h"
 #include "ui/BasePage.h"
 
 class CDiskListCtrl;
@@ -26,8 +27,6 @@ class IStorageDev;
 class QMenu;
 class QSplitter;
 class QTreeWidgetItem;
-class SectorRanges;
-struct FoundPartition;
 class TabBrowserLayoutWnd;
 class TextSearchBtn;
 class ThumbThreadCache;
@@ -67,6 +66,8 @@ public:
   // The partitions the scan found: a file system rebuilt from one known
   // only from its master file table says so after its name.
   void SetFoundPartitions(const std::vector<FoundPartition>& partitions);
+  // Null when the tree came from a saved scan whose device is not here:
+  // the files can be browsed, not read.
   IStorageDev* Device() const { return device_; }
   const DeviceRecord* Partition() const { return partition_; }
 
@@ -112,6 +113,17 @@ public:
   // Recover: the saving road, or 229 when nothing is ticked.
   void RecoverChecked();
 
+  // What a saved scan keeps besides the tree: the source, the partitions.
+  // The unreadable sectors and the partitions also mark the files and file
+  // systems (SetUnreadable, SetFoundPartitions).
+  void SetScanFacts(qm::ScanFacts facts);
+  const qm::ScanFacts& ScanFacts() const { return facts_; }
+  // "Save scan...": asks for a file, then SaveScanTo.
+  void SaveScan();
+  // Saves the tree with its ticks and the scan's facts (asking first when
+  // path lies on the disk being recovered); says so either way.
+  bool SaveScanTo(const QString& path);
+
 protected:
   void AddHeadBarButtons(CHeadBar* headBar) override;
   void LayoutPage(int width, int height) override;
@@ -145,10 +157,13 @@ private:
   void RefreshChecks();
   // The search button sits just left of the head bar's button strip.
   void PlaceSearchButton();
+  // Without the device: says that files cannot be read and returns false.
+  bool DeviceHere();
 
   CFileSystemNode* root_;
   IStorageDev* device_;
   const DeviceRecord* partition_;
+  qm::ScanFacts facts_;
   TextSearchBtn* searchButton_ = nullptr;
   CTabCtrlMini* tabs_ = nullptr;
   QSplitter* splitter_ = nullptr;

@@ -110,12 +110,13 @@ private slots:
     // The page's own buttons come first, then "More"; "Rate us" waits for a
     // real review address.
     QVERIFY(!ReviewLinkAvailable());
-    QCOMPARE(commands, (std::vector<int>{49160, 49161, 49157, 102, 49159}));
-    for (int i = 0; i < 5; ++i) QCOMPARE(buttons[i]->geometry(), QRect(8 + 38 * i, 0, 30, 30));
-    QCOMPARE(bar->Buttons()->geometry(), QRect(970 - (38 * 5 + 8), 12, 38 * 5 + 8, 30));
-    QCOMPARE(buttons[3]->toolTip(), QStringLiteral("Show/Hide local drives."));
-    QCOMPARE(buttons[2]->toolTip(), QStringLiteral("Search for newly connected device"));
-    QCOMPARE(buttons[1]->toolTip(), QStringLiteral("Create disk image..."));
+    QCOMPARE(commands, (std::vector<int>{49160, 49162, 49161, 49157, 102, 49159}));
+    for (int i = 0; i < 6; ++i) QCOMPARE(buttons[i]->geometry(), QRect(8 + 38 * i, 0, 30, 30));
+    QCOMPARE(bar->Buttons()->geometry(), QRect(970 - (38 * 6 + 8), 12, 38 * 6 + 8, 30));
+    QCOMPARE(buttons[4]->toolTip(), QStringLiteral("Show/Hide local drives."));
+    QCOMPARE(buttons[3]->toolTip(), QStringLiteral("Search for newly connected device"));
+    QCOMPARE(buttons[1]->toolTip(), QStringLiteral("Open scan..."));
+    QCOMPARE(buttons[2]->toolTip(), QStringLiteral("Create disk image..."));
     frame.resize(800, 600);
     uitest::Settle();
     QCOMPARE(bar->Buttons()->geometry().right(), 799);
@@ -131,7 +132,7 @@ private slots:
       menu->actions()[2]->trigger();
       menu->close();
     });
-    buttons[4]->click();
+    buttons[5]->click();
     QCOMPARE(catcher.links, QStringList{HelpPageLink(QStringLiteral("updates"))});
   }
 
