@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "fs/FileSystemSearchController.h"
+#include "fs/IFileSystemSearchController.h"
 #include "fs/RawFileInfo.h"
 #include "fs/SearchedPartitionInfo.h"
 #include "scan/CombinedScan.h"

@@ -1,7 +1,7 @@
 // The application object: start-up, the front end's event loop, and exit.
 #pragma once
 
-#include "app/AppFrontEnd.h"
+#include "app/IAppFrontEnd.h"
 
 class CDRConfig;
 

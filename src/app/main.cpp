@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "app/AppFrontEnd.h"
+#include "app/IAppFrontEnd.h"
 #include "app/CardRecoveryApp.h"
 #include "app/TestHooks.h"
 #include "report/Dlg.h"

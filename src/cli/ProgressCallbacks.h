@@ -7,10 +7,10 @@
 #include <string>
 
 #include "cli/ProgressLine.h"
-#include "fs/DirBuildCallback.h"
+#include "fs/IDIRBuildCallback.h"
 #include "fs/ScanStatistics.h"
-#include "scan/FileRecoverCallback.h"
-#include "scan/IntelligentSearchCallback.h"
+#include "scan/IFileRecoverCallback.h"
+#include "scan/IIntelligentSearchCallback.h"
 
 class CliScanCallback : public IIntelligentSearchCallback {
 public:

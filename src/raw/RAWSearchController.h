@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "fs/FileSystemSearchController.h"
+#include "fs/IFileSystemSearchController.h"
 #include "raw/AnalyserFamilies.h"
 #include "raw/RawFileAnalyser.h"
 

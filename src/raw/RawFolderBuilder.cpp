@@ -6,7 +6,7 @@
 
 #include "app/StringTable.h"
 #include "fs/ClusterUseBitMap.h"
-#include "fs/DirBuildCallback.h"
+#include "fs/IDIRBuildCallback.h"
 #include "fs/FileNode.h"
 #include "fs/ScanOptions.h"
 #include "fs/WorkerPump.h"

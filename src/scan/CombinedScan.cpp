@@ -1,6 +1,6 @@
 #include "scan/CombinedScan.h"
 
-#include "fs/FileSystemSearchController.h"
+#include "fs/IFileSystemSearchController.h"
 #include "scan/IntelligentSearchController.h"
 #include "scan/RankPartitions.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "fs/DataRunList.h"
-#include "scan/FileRecoverCallback.h"
+#include "scan/IFileRecoverCallback.h"
 #include "scan/Lznt1Decoder.h"
 #include "scan/OutputSink.h"
 #include "scan/RecoveryJob.h"

@@ -4,7 +4,7 @@
 
 #include "fs/FileNode.h"
 #include "scan/CopyExtents.h"
-#include "scan/FileRecoverCallback.h"
+#include "scan/IFileRecoverCallback.h"
 #include "scan/OutputSink.h"
 #include "scan/RecoveryJob.h"
 #include "scan/ResidentData.h"

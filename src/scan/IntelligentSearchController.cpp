@@ -6,9 +6,9 @@
 #include <new>
 
 #include "app/Log.h"
-#include "fs/FileSystemSearchController.h"
+#include "fs/IFileSystemSearchController.h"
 #include "fs/WorkerPump.h"
-#include "scan/IntelligentSearchCallback.h"
+#include "scan/IIntelligentSearchCallback.h"
 #include "storage/StorageDevCache.h"
 
 int CIntelligentSearchController::Run(IIntelligentSearchCallback* callback) {

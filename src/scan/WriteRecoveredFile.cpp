@@ -12,7 +12,7 @@
 #include "fs/FileNode.h"
 #include "fs/FileTime.h"
 #include "scan/FileContents.h"
-#include "scan/FileRecoverCallback.h"
+#include "scan/IFileRecoverCallback.h"
 #include "scan/OutputSink.h"
 #include "scan/RecoveryJob.h"
 #include "scan/TargetFolder.h"

@@ -2,7 +2,7 @@
 // never cancelled and reports nowhere.
 #pragma once
 
-#include "scan/FileRecoverCallback.h"
+#include "scan/IFileRecoverCallback.h"
 
 class CBreviaryImageLoadCallback : public IFileRecoverCallback {
 public:

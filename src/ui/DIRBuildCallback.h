@@ -12,7 +12,7 @@
 #include <functional>
 #include <mutex>
 
-#include "fs/DirBuildCallback.h"
+#include "fs/IDIRBuildCallback.h"
 
 class CDIRBuildCallback : public QObject, public IDIRBuildCallback {
   Q_OBJECT

@@ -2,7 +2,7 @@
 // writer's thread; the dialog keeps its own lock.
 #pragma once
 
-#include "scan/FileRecoverCallback.h"
+#include "scan/IFileRecoverCallback.h"
 
 class CRecoveringDlg;
 

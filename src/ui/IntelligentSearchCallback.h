@@ -11,7 +11,7 @@
 #include <mutex>
 
 #include "fs/ScanStatistics.h"
-#include "scan/IntelligentSearchCallback.h"
+#include "scan/IIntelligentSearchCallback.h"
 
 class CIntelligentSearchCallback : public QObject, public IIntelligentSearchCallback {
   Q_OBJECT

@@ -2,7 +2,7 @@
 // writer's thread.
 #pragma once
 
-#include "scan/FileRecoverCallback.h"
+#include "scan/IFileRecoverCallback.h"
 
 class CRBClickRecoverFileDlg;
 

@@ -1,7 +1,7 @@
 // `quillmark` without a display: the same start-up and process model with a
 // front end that shows nothing, so that the process tests also run where the
 // Qt front end is not built (the sanitizer build).
-#include "app/AppFrontEnd.h"
+#include "app/IAppFrontEnd.h"
 #include "app/CardRecoveryApp.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fs/ClusterUseBitMap.h"
-#include "fs/DirBuildCallback.h"
+#include "fs/IDIRBuildCallback.h"
 #include "fs/FileNode.h"
 #include "fs/ScanOptions.h"
 #include "fs/WorkerPump.h"

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "fs/FileSystemSearchController.h"
+#include "fs/IFileSystemSearchController.h"
 #include "fs/ScanStatistics.h"
 #include "fs/SearchedPartitionInfo.h"
 #include "scan/CombinedScan.h"
-#include "scan/IntelligentSearchCallback.h"
+#include "scan/IIntelligentSearchCallback.h"
 #include "scan/IntelligentSearchController.h"
 #include "scan/RankPartitions.h"
 #include "storage/IStorageDev.h"

@@ -16,7 +16,7 @@
 #include "TestSupport.h"
 #include "fs/FileTime.h"
 #include "fs/ntfs/NTFSFileProperties.h"
-#include "scan/FileRecoverCallback.h"
+#include "scan/IFileRecoverCallback.h"
 #include "scan/Lznt1Decoder.h"
 #include "scan/OutputSink.h"
 #include "scan/ReadFileToMemory.h"

@@ -14,7 +14,7 @@
 #include "TestSupport.h"
 #include "app/WideText.h"
 #include "fs/FileNode.h"
-#include "fs/FileSystemSearchController.h"
+#include "fs/IFileSystemSearchController.h"
 #include "fs/FileSystemTypes.h"
 #include "fs/ScanOptions.h"
 #include "fs/SearchedPartitionInfo.h"

@@ -5,7 +5,7 @@
 
 #include "app/StringTable.h"
 #include "fs/ClusterUseBitMap.h"
-#include "fs/DirBuildCallback.h"
+#include "fs/IDIRBuildCallback.h"
 #include "fs/FileNode.h"
 #include "fs/exfat/ExFATFileProperties.h"
 #include "fs/exfat/ExFATSearchedPartitionInfo.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "fs/FileSystemSearchController.h"
+#include "fs/IFileSystemSearchController.h"
 #include "fs/exfat/ExFATSearchedPartitionInfo.h"
 #include "fs/exfat/ExfatScanEvidence.h"
 #include "storage/ByteSpan.h"

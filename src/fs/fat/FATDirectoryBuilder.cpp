@@ -8,7 +8,7 @@
 #include "app/Log.h"
 #include "app/StringTable.h"
 #include "fs/ClusterUseBitMap.h"
-#include "fs/DirBuildCallback.h"
+#include "fs/IDIRBuildCallback.h"
 #include "fs/FileNode.h"
 #include "fs/SearchedPartitionInfo.h"
 #include "fs/fat/FATCandidates.h"

@@ -16,12 +16,16 @@ struct FolderEvidence {
   bool IsHead() const { return selfCluster != kNoCluster; }
 };
 
+namespace qm::fat {
+
 // A file entry whose extension names a carvable file type.
 struct FileEntryEvidence {
   uint16_t fileType = 0;
   uint64_t firstClusterIndex = 0;  // first cluster - 2
   uint64_t sector = 0;             // sector of the directory entry
 };
+
+}  // namespace qm::fat
 
 // A volume-label entry seen in a directory sector.
 struct LabelEvidence {

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "fs/FileSystemSearchController.h"
+#include "fs/IFileSystemSearchController.h"
 #include "fs/SearchedPartitionInfo.h"
 #include "fs/fat/FATScanEvidence.h"
 #include "storage/ByteSpan.h"
@@ -41,6 +41,8 @@ public:
   const std::map<uint64_t, LabelEvidence>& GetLabelEvidence() const { return labels_; }
 
 private:
+  using FileEntryEvidence = qm::fat::FileEntryEvidence;
+
   using CandidateMap = std::multimap<uint64_t, std::unique_ptr<CFATSearchedPartitionInfo>>;
 
   void ExamineSector(uint64_t sector, ByteSpan bytes, ScanStatistics* statistics);

@@ -8,7 +8,7 @@
 
 #include "app/StringTable.h"
 #include "fs/ClusterUseBitMap.h"
-#include "fs/DirBuildCallback.h"
+#include "fs/IDIRBuildCallback.h"
 #include "fs/FileNode.h"
 #include "fs/SearchedPartitionInfo.h"
 #include "fs/ntfs/AttributeList.h"

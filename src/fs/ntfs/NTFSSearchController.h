@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "fs/FileSystemSearchController.h"
+#include "fs/IFileSystemSearchController.h"
 #include "fs/ntfs/ContentKeeper.h"
 #include "fs/ntfs/LogFileEvidence.h"
 #include "fs/ntfs/MftStreamTracker.h"
@@ -44,6 +44,7 @@ public:
   const NtfsCandidateSet& Candidates() const { return candidates_; }
 
 private:
+  using FileEntryEvidence = qm::ntfs::FileEntryEvidence;
   // Per-scan evidence created by BeginSearch and freed by EndSearch.
   struct Keepers {
     explicit Keepers(NtfsCandidateSet* candidates, std::vector<MftRecordEvidence>* mftRecords, bool useBitmapSize);

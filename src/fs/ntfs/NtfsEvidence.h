@@ -52,6 +52,8 @@ struct IndexedFolderEvidence {
   uint64_t lsn = 0;
 };
 
+namespace qm::ntfs {
+
 // A file whose name gives a carvable type, with the cluster its data
 // starts at (counted from the volume's first sector).
 struct FileEntryEvidence {
@@ -59,6 +61,8 @@ struct FileEntryEvidence {
   uint64_t firstCluster = 0;
   uint64_t sector = 0;
 };
+
+}  // namespace qm::ntfs
 
 // A sector whose contents equal one piece of a known system file: index
 // is the piece (the sector's place in that file) it equals.

@@ -7,7 +7,7 @@
 
 #include "ExfatTreeHarness.h"
 #include "TestSupport.h"
-#include "fs/DirBuildCallback.h"
+#include "fs/IDIRBuildCallback.h"
 #include "fs/exfat/ExFATFileProperties.h"
 #include "scan/BuildRootFileNode.h"
 #include "scan/SearchCriteria.h"

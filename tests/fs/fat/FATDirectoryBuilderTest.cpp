@@ -14,7 +14,7 @@
 #include "MemoryDevice.h"
 #include "ScanHarness.h"
 #include "TestSupport.h"
-#include "fs/DirBuildCallback.h"
+#include "fs/IDIRBuildCallback.h"
 #include "fs/FileTime.h"
 #include "fs/fat/FATCandidates.h"
 #include "fs/fat/FATFileProperties.h"

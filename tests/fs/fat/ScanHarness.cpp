@@ -1,7 +1,7 @@
 #include "ScanHarness.h"
 
 #include "fs/FileNode.h"
-#include "fs/FileSystemSearchController.h"
+#include "fs/IFileSystemSearchController.h"
 #include "fs/RawFileInfo.h"
 #include "fs/fat/FATSearchController.h"
 #include "raw/RAWSearchController.h"

@@ -16,7 +16,7 @@
 #include "NtfsScanHarness.h"
 #include "TestSupport.h"
 #include "app/StringTable.h"
-#include "fs/DirBuildCallback.h"
+#include "fs/IDIRBuildCallback.h"
 #include "fs/FileNode.h"
 #include "fs/FileTime.h"
 #include "fs/ntfs/NTFSDirectoryBuilder.h"
