@@ -8,7 +8,7 @@
    in the folders checked.
 
 Usage: check_names.py [ROOT [FOLDER...]]   (ROOT defaults to the checkout
-this script lies in, FOLDER to src). Prints every clash and exits 1 when
+this script lies in, FOLDER to src; CTest checks src and tests). Prints every clash and exits 1 when
 there is one. CTest runs it as the test check_names.
 """
 

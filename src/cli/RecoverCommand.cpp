@@ -114,18 +114,7 @@ int RunRecover(const CliOptions& options) {
   job.device = scanned.device;
   callback.BeginRecovery(static_cast<int>(stats.checkedFiles), stats.checkedBytes);
   std::vector<std::string> folders;
-  bool targetFailed = false;
-  for (CFileNode* child = root->GetFirstChild(); child && job.status != RECOVER_CANCELLED;
-       child = child->GetNextSibling()) {
-    if (!child->IsFileSystemRoot() || !child->GetRecord() || child->GetRecord()->GetCheckState() == CHECK_NONE) {
-      continue;
-    }
-    if (RecoverCheckedTree(job, child, options.target)) {
-      folders.push_back(job.createdFolder);
-    } else {
-      targetFailed = true;
-    }
-  }
+  const bool targetFailed = RecoverTickedRoots(job, root, options.target, &folders) > 0;
   line.Finish();
 
   const bool cancelled = job.status == RECOVER_CANCELLED || Interrupted();

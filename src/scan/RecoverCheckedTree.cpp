@@ -66,3 +66,19 @@ int RecoverCheckedTree(RecoveryJob& job, CFileNode* fileSystemNode, const std::s
   });
   return ran ? result : 0;
 }
+
+int RecoverTickedRoots(RecoveryJob& job, CFileNode* root, const std::string& target,
+                       std::vector<std::string>* folders) {
+  int failed = 0;
+  for (CFileNode* child = root->GetFirstChild(); child && job.status != RECOVER_CANCELLED;
+       child = child->GetNextSibling()) {
+    const IFileProperties* record = child->GetRecord();
+    if (!child->IsFileSystemRoot() || !record || record->GetCheckState() == CHECK_NONE) continue;
+    if (RecoverCheckedTree(job, child, target)) {
+      folders->push_back(job.createdFolder);
+    } else {
+      ++failed;
+    }
+  }
+  return failed;
+}

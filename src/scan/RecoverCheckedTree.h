@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class CFileNode;
 struct RecoveryJob;
@@ -14,3 +15,10 @@ struct RecoveryJob;
 // folder's path), 0 when target is not a folder, the node is unticked, or
 // nothing could be started. Names from the disk never leave the target.
 int RecoverCheckedTree(RecoveryJob& job, CFileNode* fileSystemNode, const std::string& target);
+
+// Recovers every ticked file-system node among root's children, in order,
+// each with RecoverCheckedTree, until a walk is cancelled. Appends the
+// folder made for each to folders; returns how many ticked file systems
+// could not be started (no folder made).
+int RecoverTickedRoots(RecoveryJob& job, CFileNode* root, const std::string& target,
+                       std::vector<std::string>* folders);

@@ -6,19 +6,12 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-#include <vector>
 
 #include "storage/MountInfo.h"
 
 namespace fsys = std::filesystem;
 
 namespace {
-
-bool Within(const std::string& path, const std::string& mount) {
-  if (mount == "/") return true;
-  return path.compare(0, mount.size(), mount) == 0 && (path.size() == mount.size() || path[mount.size()] == '/');
-}
 
 bool ReadDevNumber(const std::string& file, uint64_t* out) {
   std::ifstream in(file);
@@ -88,32 +81,11 @@ bool FindMount(const std::string& path, TargetMount* out) {
   std::error_code ec;
   const std::string canonical = fsys::canonical(path, ec).string();
   if (ec) return false;
-  std::ifstream in("/proc/self/mountinfo");
-  std::string line;
-  size_t best = 0;
-  bool found = false;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    std::vector<std::string> f;
-    std::string word;
-    while (fields >> word) f.push_back(word);
-    size_t dash = 0;
-    for (size_t i = 6; i < f.size(); ++i) {
-      if (f[i] == "-") {
-        dash = i;
-        break;
-      }
-    }
-    if (f.size() < 5 || dash == 0 || dash + 2 >= f.size()) continue;
-    std::string mountPoint = UnescapeMountField(f[4]);
-    // The last mount of the longest matching point is the one in effect.
-    if (Within(canonical, mountPoint) && mountPoint.size() >= best) {
-      best = mountPoint.size();
-      *out = {mountPoint, f[dash + 1], UnescapeMountField(f[dash + 2])};
-      found = true;
-    }
-  }
-  return found;
+  const MountTable mounts = MountTable::Load();
+  const MountEntry* mount = mounts.MountContaining(canonical);
+  if (!mount) return false;
+  *out = {mount->mountPoint, mount->fileSystem, mount->source};
+  return true;
 }
 
 uint64_t WholeDiskOf(uint64_t device) {

@@ -1,38 +1,25 @@
 #include "ui/DIRBuildCallback.h"
 
 #include <algorithm>
-#include <chrono>
 #include <climits>
 
 #include "app/StringTable.h"
 #include "ui/UiText.h"
+#include "ui/widgets/TimeText.h"
 
 namespace {
 
 constexpr int kTextBuilding = 107;
 constexpr uint64_t kFirstStageRange = 100;
 
-int64_t SteadyMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
 }  // namespace
-
-QString PaddedHmsText(int64_t ms) {
-  const int64_t seconds = ms / 1000;
-  return QStringLiteral("%1:%2:%3")
-      .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
-      .arg(seconds % 3600 / 60, 2, 10, QLatin1Char('0'))
-      .arg(seconds % 60, 2, 10, QLatin1Char('0'));
-}
 
 CDIRBuildCallback::CDIRBuildCallback(Clock clock) : clock_(clock ? std::move(clock) : SteadyMs) {
   // The panel opens on its first stage.
   stage_ = UiText(kTextBuilding);
   barRange_ = kFirstStageRange;
   stageStart_ = lastText_ = clock_();
-  elapsed_ = PaddedHmsText(0);
+  elapsed_ = HmsText(0);
 }
 
 void CDIRBuildCallback::Notify() {
@@ -51,7 +38,7 @@ int CDIRBuildCallback::BeginStage(const std::wstring& caption, uint64_t total) {
     stage_ = QString::fromStdWString(caption);
     barRange_ = total;
     barPosition_ = 0;
-    elapsed_ = PaddedHmsText(0);
+    elapsed_ = HmsText(0);
   }
   Notify();
   return Check();
@@ -115,7 +102,7 @@ void CDIRBuildCallback::RefreshElapsed() {
 bool CDIRBuildCallback::RefreshLocked(int64_t now) {
   if (now - lastText_ <= kTextRefreshMs) return false;
   lastText_ = now;
-  elapsed_ = PaddedHmsText(now - stageStart_);
+  elapsed_ = HmsText(now - stageStart_);
   return true;
 }
 

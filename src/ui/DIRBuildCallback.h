@@ -70,6 +70,3 @@ private:
   int64_t lastText_ = 0;
   QString elapsed_;
 };
-
-// "hh:mm:ss" of a duration in milliseconds.
-QString PaddedHmsText(int64_t ms);

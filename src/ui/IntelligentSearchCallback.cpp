@@ -1,18 +1,12 @@
 #include "ui/IntelligentSearchCallback.h"
 
-#include <chrono>
-
 #include "ui/ScanEstimate.h"
 #include "ui/UiText.h"
+#include "ui/widgets/TimeText.h"
 
 namespace {
 
 constexpr int kTextCalculating = 318;
-
-int64_t SteadyMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 }  // namespace
 

@@ -7,12 +7,12 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
-#include <chrono>
 
 #include "fs/FileNode.h"
 #include "scan/RecoverOneFile.h"
 #include "ui/SavingTexts.h"
 #include "ui/UiText.h"
+#include "ui/widgets/TimeText.h"
 
 namespace {
 
@@ -23,11 +23,6 @@ constexpr int kTextFailedBecause = 3060;
 constexpr int kTextRemaining = 2108;
 constexpr int kTextAbort = 2109;
 constexpr int kTextTitle = 2110;
-
-int64_t SteadyMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 }  // namespace
 
@@ -84,7 +79,8 @@ int CRBClickRecoverFileDlg::BeginRecovery(uint64_t byteCount) {
   std::lock_guard<std::mutex> hold(lock_);
   totalBytes_ = byteCount;
   savedBytes_ = 0;
-  startTick_ = lastRefresh_ = clock_();
+  startTick_ = clock_();
+  throttle_.Start(startTick_);
   QMetaObject::invokeMethod(
       this,
       [this] {
@@ -132,7 +128,7 @@ int CRBClickRecoverFileDlg::AfterOperation(bool refreshDue) {
   bool queue = false;
   if (refreshDue) {
     std::lock_guard<std::mutex> hold(lock_);
-    if (!refreshQueued_ && clock_() - lastRefresh_ > kRefreshMs) refreshQueued_ = queue = true;
+    queue = throttle_.Claim(clock_);
   }
   if (queue) QMetaObject::invokeMethod(this, &CRBClickRecoverFileDlg::Refresh, Qt::QueuedConnection);
   return cancelled_.load() ? -1 : 0;
@@ -144,11 +140,11 @@ void CRBClickRecoverFileDlg::Refresh() {
   QString title;
   {
     std::lock_guard<std::mutex> hold(lock_);
-    lastRefresh_ = clock_();
-    refreshQueued_ = false;
+    const int64_t now = clock_();
+    throttle_.Shown(now);
     total = totalBytes_;
     saved = savedBytes_;
-    elapsed = lastRefresh_ - startTick_;
+    elapsed = now - startTick_;
     title = title_;
   }
   remaining_->setText(OneFileEstimateText(total, saved, elapsed));

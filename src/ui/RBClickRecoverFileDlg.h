@@ -11,6 +11,7 @@
 
 #include "scan/FileOutcome.h"
 #include "ui/RBClickRecoverFileCallback.h"
+#include "ui/saving/RefreshThrottle.h"
 
 class CFileNode;
 class IStorageDev;
@@ -73,8 +74,7 @@ private:
   uint64_t totalBytes_ = 0;
   uint64_t savedBytes_ = 0;
   int64_t startTick_ = 0;
-  int64_t lastRefresh_ = 0;
-  bool refreshQueued_ = false;
+  RefreshThrottle throttle_{kRefreshMs, false};
 
   QLabel* remaining_;
   QProgressBar* bar_;

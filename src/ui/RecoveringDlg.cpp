@@ -7,13 +7,13 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
-#include <chrono>
 
 #include "fs/FileNode.h"
 #include "scan/RecoverCheckedTree.h"
 #include "scan/RecoveryJob.h"
 #include "ui/SavingTexts.h"
 #include "ui/UiText.h"
+#include "ui/widgets/TimeText.h"
 
 namespace {
 
@@ -26,11 +26,6 @@ constexpr int kTextElapsed = 1193;
 constexpr int kTextSaved = 1190;
 constexpr int kTextTotal = 1191;
 constexpr int kTextFileName = 1194;
-
-int64_t SteadyMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 }  // namespace
 
@@ -77,7 +72,7 @@ CRecoveringDlg::CRecoveringDlg(QWidget* parent, CFileSystemNode* root, IStorageD
     bool due;
     {
       std::lock_guard<std::mutex> hold(lock_);
-      due = clock_() - lastRefresh_ >= kRefreshMs;
+      due = throttle_.Due(clock_());
     }
     if (due) Refresh();
   });
@@ -92,22 +87,17 @@ bool CRecoveringDlg::RunSave() {
   timer_.start();
   callback_.BeginRecovery(static_cast<int>(stats.checkedFiles), stats.checkedBytes);
 
-  bool cancelled = false;
-  const std::string target = target_.toStdString();
   // One job for the whole run, so that it holds how every file ended.
   job_ = RecoveryJob{};
   job_.callback = &callback_;
   job_.device = device_;
-  for (CFileNode* child = root_->GetFirstChild(); child && !cancelled; child = child->GetNextSibling()) {
-    const IFileProperties* record = child->GetRecord();
-    if (!child->IsFileSystemRoot() || !record || record->GetCheckState() == CHECK_NONE) continue;
-    if (RecoverCheckedTree(job_, child, target)) {
-      lastFolder_ = QString::fromStdString(job_.createdFolder);
-      folders_ << lastFolder_;
-    }
-    // The next file system would only get an empty folder.
-    cancelled = job_.status == RECOVER_CANCELLED;
-  }
+  // After a cancel the next file system would only get an empty folder:
+  // the walk stops there.
+  std::vector<std::string> made;
+  RecoverTickedRoots(job_, root_, target_.toStdString(), &made);
+  for (const std::string& folder : made) folders_ << QString::fromStdString(folder);
+  if (!made.empty()) lastFolder_ = folders_.back();
+  const bool cancelled = job_.status == RECOVER_CANCELLED;
   timer_.stop();
   Refresh();
   hide();
@@ -119,7 +109,8 @@ int CRecoveringDlg::BeginRecovery(int fileCount, uint64_t byteCount) {
     std::lock_guard<std::mutex> hold(lock_);
     fileCount_ = fileCount;
     totalBytes_ = byteCount;
-    startTick_ = lastRefresh_ = clock_();
+    startTick_ = clock_();
+    throttle_.Start(startTick_);
   }
   QMetaObject::invokeMethod(this, &CRecoveringDlg::Refresh, Qt::QueuedConnection);
   return AfterOperation();
@@ -163,7 +154,7 @@ int CRecoveringDlg::AfterOperation() {
   bool queue = false;
   {
     std::lock_guard<std::mutex> hold(lock_);
-    if (!refreshQueued_ && clock_() - lastRefresh_ >= kRefreshMs) refreshQueued_ = queue = true;
+    queue = throttle_.Claim(clock_);
   }
   if (queue) QMetaObject::invokeMethod(this, &CRecoveringDlg::Refresh, Qt::QueuedConnection);
   return cancelled_.load() ? -1 : 0;
@@ -175,11 +166,11 @@ void CRecoveringDlg::Refresh() {
   QString name;
   {
     std::lock_guard<std::mutex> hold(lock_);
-    lastRefresh_ = clock_();
-    refreshQueued_ = false;
+    const int64_t now = clock_();
+    throttle_.Shown(now);
     total = totalBytes_;
     saved = savedBytes_;
-    elapsed = lastRefresh_ - startTick_;
+    elapsed = now - startTick_;
     name = currentFile_;
   }
   bar_->setValue(SavingProgressPosition(saved, total));

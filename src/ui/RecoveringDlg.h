@@ -18,6 +18,7 @@
 
 #include "scan/RecoveryJob.h"
 #include "ui/FileRecoverCallback.h"
+#include "ui/saving/RefreshThrottle.h"
 
 class CFileSystemNode;
 class IStorageDev;
@@ -95,8 +96,7 @@ private:
   int filesDone_ = 0;
   QString currentFile_;
   int64_t startTick_ = 0;
-  int64_t lastRefresh_ = 0;
-  bool refreshQueued_ = false;
+  RefreshThrottle throttle_{kRefreshMs, true};
 
   QStringList folders_;
   QString lastFolder_;

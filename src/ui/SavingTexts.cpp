@@ -41,14 +41,6 @@ int SavingProgressPosition(uint64_t savedBytes, uint64_t totalBytes) {
   return static_cast<int>(totalBytes < kGiB ? shown : shown / kMiB);
 }
 
-QString HmsText(int64_t ms) {
-  const int64_t seconds = ms < 0 ? 0 : ms / 1000;
-  return QStringLiteral("%1:%2:%3")
-      .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
-      .arg((seconds % 3600) / 60, 2, 10, QLatin1Char('0'))
-      .arg(seconds % 60, 2, 10, QLatin1Char('0'));
-}
-
 QString SavingEstimateText(uint64_t totalBytes, uint64_t savedBytes, int64_t elapsedMs) {
   if (elapsedMs < kEstimateAfterMs || savedBytes == 0) return UiText(kTextCalculating);
   return HmsText(SecondsLeft(totalBytes, savedBytes, elapsedMs) * 1000);

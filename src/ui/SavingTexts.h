@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <cstdint>
 
+#include "ui/widgets/TimeText.h"
+
 // "%.2f GB", "%.2f MB", "%.2f KB" from 2^30, 2^20 and 1024 bytes on, else
 // "N Byte".
 QString SavingSizeText(uint64_t bytes);
@@ -15,9 +17,6 @@ QString SavingSizeText(uint64_t bytes);
 // on, so that it fits in an int; 0 bytes gives a bar of 0 ... 1.
 int SavingProgressRange(uint64_t totalBytes);
 int SavingProgressPosition(uint64_t savedBytes, uint64_t totalBytes);
-
-// "HH:MM:SS" of a number of milliseconds (hours unbounded).
-QString HmsText(int64_t ms);
 
 // The saving dialog's estimate: "Calculating..." for the first five seconds
 // and while nothing is saved, then the time the rest takes at the rate so far.

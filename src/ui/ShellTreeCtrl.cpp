@@ -4,8 +4,6 @@
 
 #include <QDir>
 #include <QFileIconProvider>
-#include <fstream>
-#include <sstream>
 
 #include "storage/BlockSysfs.h"
 #include "storage/MountInfo.h"
@@ -66,14 +64,10 @@ void CShellTreeCtrl::FillChildren(QTreeWidgetItem* item) {
 }
 
 void CShellTreeCtrl::AddMountedVolumes() {
-  std::ifstream in("/proc/self/mountinfo");
-  std::string line;
   QStringList seen;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    std::string id, parent, numbers, root, mountPoint;
-    if (!(fields >> id >> parent >> numbers >> root >> mountPoint)) continue;
-    const std::string point = UnescapeMountField(mountPoint);
+  const MountTable mounts = MountTable::Load();
+  for (const MountEntry& mount : mounts.Entries()) {
+    const std::string& point = mount.mountPoint;
     const QString path = QString::fromStdString(point);
     if (!IsVolumeFolder(point) || seen.contains(path)) continue;
     seen << path;

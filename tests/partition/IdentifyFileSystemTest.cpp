@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "MemoryDisk.h"
+#include "MemoryDev.h"
 #include "TestSupport.h"
 #include "partition/IdentifyFileSystem.h"
 
@@ -60,7 +60,7 @@ TEST(IdentifyFileSystem, BitLockerOnlyWhenNoFileSystemClaimsTheSector) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    MemoryDisk disk(c.bytes.data(), c.bytes.size());
+    qmtest::CMemoryDev disk(c.bytes.data(), c.bytes.size());
     FsIdentification id;
     id.label = L"stale";
     EXPECT_EQ(IdentifyFileSystem(&id, &disk, 0), c.identified);

@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "MemoryDisk.h"
+#include "MemoryDev.h"
 #include "partition/IdentifyFileSystem.h"
 #include "partition/PartitionTableAnalyze.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  MemoryDisk disk(data, size);
+  qmtest::CMemoryDev disk(data, size);
   std::vector<PartitionRecord> records;
   AnalysePartitionTable(&disk, records);
   std::array<uint8_t, 512> sector{};

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "MemoryDevice.h"
+#include "MemoryDev.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ std::vector<uint8_t> Counting(size_t bytes) {
 
 TEST(ByteWindowReader, ReadsFileOffsetsFromTheStartSectorWithOneExtraSectorPastTheWindow) {
   auto bytes = Counting(3 * W);
-  MemoryDevice device(bytes);
+  qmtest::CMemoryDev device(bytes);
   ByteWindowReader reader(&device, 10);  // the file starts at sector 10
   const uint64_t base = 10 * kSectorSize;
   const uint8_t* p = reader.ByteAt(5);
@@ -42,7 +42,7 @@ TEST(ByteWindowReader, TheDevicesLastWindowIsReadableWhenReadsPastTheEndFail) {
   // Exactly two windows long, on a device that refuses reads past its end:
   // the last window has no sector after it and is read without one.
   auto bytes = Counting(2 * W);
-  MemoryDevice device(bytes, /*strictEnd=*/true);
+  qmtest::CMemoryDev device(bytes, /*strictEnd=*/true);
   ByteWindowReader reader(&device, 0);
   const uint8_t* p = reader.ByteAt(2 * W - 1, 1);
   ASSERT_NE(p, nullptr);
@@ -51,7 +51,7 @@ TEST(ByteWindowReader, TheDevicesLastWindowIsReadableWhenReadsPastTheEndFail) {
   EXPECT_EQ(reader.ByteAt(2 * W), nullptr);
 
   // A device ending inside a window reads up to its end.
-  MemoryDevice shorter(Counting(W + 300 * kSectorSize), true);
+  qmtest::CMemoryDev shorter(Counting(W + 300 * kSectorSize), true);
   ByteWindowReader r2(&shorter, 0);
   EXPECT_NE(r2.ByteAt(W + 300 * kSectorSize - 1), nullptr);
   EXPECT_EQ(r2.ByteAt(W + 300 * kSectorSize), nullptr);
@@ -61,7 +61,7 @@ TEST(ByteWindowReader, TheDevicesLastWindowIsReadableWhenReadsPastTheEndFail) {
 
 TEST(ByteWindowReader, AnUnreadableSectorAfterTheWindowLeavesTheWindowReadable) {
   auto bytes = Counting(3 * W);
-  MemoryDevice device(bytes);
+  qmtest::CMemoryDev device(bytes);
   device.SetBadSector(2 * ByteWindowReader::kWindowSectors);  // first sector of window 2
   ByteWindowReader reader(&device, 0);
   EXPECT_NE(reader.ByteAt(W + 5), nullptr);
@@ -77,7 +77,7 @@ TEST(ByteWindowReader, FindSearchesWholeWindowsAndHonoursLimitAndDeviceEnd) {
   bytes[W] = 0xD9;
   bytes[2 * W + 100] = 0xFF;
   bytes[2 * W + 101] = 0xD9;
-  MemoryDevice device(bytes);
+  qmtest::CMemoryDev device(bytes);
   ByteWindowReader reader(&device, 0);
   const uint8_t marker[] = {0xFF, 0xD9};
   EXPECT_EQ(reader.Find(marker, 2, 0, 3 * W), static_cast<int64_t>(W - 1));

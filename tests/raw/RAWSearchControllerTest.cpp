@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "MemoryDevice.h"
+#include "MemoryDev.h"
 #include "fs/ScanOptions.h"
 #include "fs/ScanStatistics.h"
 #include "scan/IntelligentSearchController.h"
@@ -73,7 +73,7 @@ TEST(RAWSearchController, FourZeroBytesNeverReachAnAnalyser) {
   Put(bytes, 0, {0, 0, 0, 0});
   Put(bytes, 1, {0, 0, 1, 0});
   Put(bytes, 2, {0, 0, 0, 1});
-  MemoryDevice device(bytes);
+  qmtest::CMemoryDev device(bytes);
   auto probe = std::make_unique<ProbeAnalyser>(31, std::vector<uint8_t>{0, 0}, true);
   ProbeAnalyser* p = probe.get();
   AnalyserList list;
@@ -89,7 +89,7 @@ TEST(RAWSearchController, FourZeroBytesNeverReachAnAnalyser) {
 TEST(RAWSearchController, EqualKeysAreAskedInRegistrationOrderUntilOneAccepts) {
   auto bytes = Sectors(8);  // room for the 4,096 bytes the probes give
   Put(bytes, 0, {'I', 'I', '*', 0});
-  MemoryDevice device(bytes);
+  qmtest::CMemoryDev device(bytes);
   AnalyserList list;
   list.push_back(std::make_unique<ProbeAnalyser>(15, std::vector<uint8_t>{'I', 'I'}, false));
   list.push_back(std::make_unique<ProbeAnalyser>(8, std::vector<uint8_t>{'B', 'M'}, true));  // a higher key, earlier
@@ -123,7 +123,7 @@ TEST(RAWSearchController, HitsAreCountedAndSizedUnlessTheWalkFailsOrThrows) {
   Put(bytes, 3, {'B', 'B'});        // walk fails after setting a size
   Put(bytes, 5, {'C', 'C'});        // walk throws
   Put(bytes, 6, {'A', 'A'});        // a hit inside the file found at sector 2
-  MemoryDevice device(bytes);
+  qmtest::CMemoryDev device(bytes);
   AnalyserList list;
   list.push_back(std::make_unique<ProbeAnalyser>(32, std::vector<uint8_t>{'A', 'A'}, true));
   list.push_back(std::make_unique<ProbeAnalyser>(46, std::vector<uint8_t>{'B', 'B'}, true, ProbeAnalyser::Walk::Fails));
@@ -149,7 +149,7 @@ TEST(RAWSearchController, OffsetSignaturesAreMatchedWhereTheyStand) {
   Put(bytes, 0, {'u', 's', 't', 'a', 'r'});          // at the start: not a tar header
   Put(bytes, 1, {'u', 's', 't', 'a', 'r'}, 257);     // where tar keeps it
   Put(bytes, 2, {'n', 'o', 'w'});
-  MemoryDevice device(bytes);
+  qmtest::CMemoryDev device(bytes);
   AnalyserList list;
   list.push_back(
       std::make_unique<ProbeAnalyser>(58, std::vector<uint8_t>{'u', 's', 't', 'a', 'r'}, true, ProbeAnalyser::Walk::Sizes, 257));
@@ -165,7 +165,7 @@ TEST(RAWSearchController, NoTypesMeansNoAnalysersAndNoFiles) {
   options.rawFileTypes.clear();
   auto bytes = Sectors(2);
   Put(bytes, 0, {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F'});
-  MemoryDevice device(bytes);
+  qmtest::CMemoryDev device(bytes);
   Scan scan;
   scan.engine.SetRawFileSet(&scan.iterator);
   scan.engine.SetDevice(&device);
@@ -181,7 +181,7 @@ TEST(RAWSearchController, ReadsTheRingsCurrentBlockAcrossBlockBoundaries) {
   // short last block.
   auto bytes = Sectors(6144 * 2 + 7);
   for (size_t s : {0, 6143, 6144, 12288, 12294}) Put(bytes, s, {'A', 'A'});
-  MemoryDevice device(bytes);
+  qmtest::CMemoryDev device(bytes);
   AnalyserList list;
   list.push_back(std::make_unique<ProbeAnalyser>(32, std::vector<uint8_t>{'A', 'A'}, true));
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "MemoryDevice.h"
+#include "MemoryDev.h"
 #include "fs/FileNode.h"
 #include "fs/RawFileInfo.h"
 #include "fs/ScanStatistics.h"
@@ -15,7 +15,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0 || size > (4u << 20)) return 0;
-  MemoryDevice device(std::vector<uint8_t>(data, data + size));
+  qmtest::CMemoryDev device(std::vector<uint8_t>(data, data + size));
   CRawFileSet set;
   SetIterator iterator(&set);
   ScanStatistics statistics;

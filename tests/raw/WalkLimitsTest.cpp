@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "CarveProbe.h"
-#include "MemoryDevice.h"
+#include "MemoryDev.h"
 #include "TestSupport.h"
 #include "fs/ScanOptions.h"
 #include "fs/ScanStatistics.h"
@@ -30,7 +30,7 @@ struct Carved {
 Carved Carve(int32_t code, const std::vector<uint8_t>& bytes) {
   AnalyserList list;
   CreateAnalysers({code}, list);
-  MemoryDevice device(bytes);
+  qmtest::CMemoryDev device(bytes);
   Carved out;
   for (auto& analyser : list) {
     CRawFileInfo record;
@@ -178,7 +178,7 @@ TEST_F(WalkLimits, ADamagedLengthDoesNotHideTheFilesAfterIt) {
   bytes.insert(bytes.end(), more.begin(), more.end());
   pad(bytes);
 
-  MemoryDevice device(bytes);
+  qmtest::CMemoryDev device(bytes);
   CRawFileSet set;
   SetIterator iterator(&set);
   ScanStatistics statistics;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "storage/enum/MountTable.h"
+#include "storage/MountInfo.h"
 #include "storage/enum/SystemPaths.h"
 
 struct KernelPartition {

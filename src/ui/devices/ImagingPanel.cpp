@@ -12,6 +12,7 @@
 #include "ui/UiText.h"
 #include "ui/WizardButton.h"
 #include "ui/widgets/RescueMapStrip.h"
+#include "ui/widgets/TimeText.h"
 
 namespace {
 
@@ -35,10 +36,7 @@ constexpr int kBarSteps = 1000;
 constexpr int kScanCommand = 3406;
 constexpr int kCloseCommand = 2018;
 
-QString Clock(double seconds) {
-  const auto s = static_cast<long long>(seconds < 0 ? 0 : seconds);
-  return QString::asprintf("%02lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
-}
+QString Clock(double seconds) { return HmsText(static_cast<int64_t>(seconds * 1000)); }
 
 }  // namespace
 

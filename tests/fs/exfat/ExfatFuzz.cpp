@@ -17,40 +17,12 @@
 #include "fs/exfat/ExfatTime.h"
 #include "fs/exfat/ExfatUpcaseTable.h"
 #include "fs/exfat/IdentifyExfat.h"
+#include "MemoryDev.h"
 #include "storage/IStorageDev.h"
 
 using namespace qm::exfat;
 
 namespace {
-
-// The input's sectors, then zero sectors up to a claimed size.
-class FuzzDev : public IStorageDev {
-public:
-  FuzzDev(const uint8_t* data, size_t size, uint64_t claimedSectors)
-      : bytes_(data, data + size), sectors_((size + 511) / 512) {
-    bytes_.resize(sectors_ * 512, 0);
-    if (claimedSectors > sectors_) sectors_ = claimedSectors;
-  }
-  bool ReadSectors(void* buffer, uint64_t first, uint64_t count) override {
-    if (first >= sectors_) return false;
-    if (count > sectors_ - first) count = sectors_ - first;
-    auto* out = static_cast<uint8_t*>(buffer);
-    std::memset(out, 0, count * 512);
-    const uint64_t held = bytes_.size() / 512;
-    if (first < held) {
-      const uint64_t n = count < held - first ? count : held - first;
-      std::memcpy(out, bytes_.data() + first * 512, n * 512);
-    }
-    return true;
-  }
-  uint64_t GetSectorCount() override { return sectors_; }
-  int GetDeviceType() override { return DEVICE_DISK; }
-  uint64_t HeldSectors() const { return bytes_.size() / 512; }
-
-private:
-  std::vector<uint8_t> bytes_;
-  uint64_t sectors_;
-};
 
 // An exFAT volume whose layout the input's last 16 bytes give.
 std::unique_ptr<CExFATSearchedPartitionInfo> DescribedVolume(const uint8_t* data, size_t size, uint64_t sectors) {
@@ -97,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   PlaceHeapFromFolders(folders, starts, 4);
 
-  FuzzDev dev(data, size, claimed);
+  qmtest::CMemoryDev dev(data, size, claimed);
   uint64_t identified = 0;
   std::wstring label;
   IdentifyExfat(&dev, 0, &identified, &label);

@@ -11,7 +11,7 @@
 #include <set>
 #include <sstream>
 
-#include "MemoryDevice.h"
+#include "PatchedDev.h"
 #include "ScanHarness.h"
 #include "TestSupport.h"
 #include "fs/IDIRBuildCallback.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "FatBytes.h"
-#include "MemoryDevice.h"
+#include "MemoryDev.h"
 #include "fs/ScanOptions.h"
 #include "fs/fat/FATBootSector.h"
 #include "fs/fat/FATDirEntry.h"
@@ -126,7 +126,7 @@ TEST(FATEdgeCases, BootSectorsTablesAndEntries) {
   for (const EntryCase& c : entryCases) {
     SCOPED_TRACE(c.what);
     const uint32_t sectors = c.type == FS_FAT12 ? 9 : c.type == FS_FAT16 ? 32 : 256;
-    CMemoryDev dev(sectors);
+    qmtest::CMemoryDev dev(sectors);
     uint8_t* fat = dev.Sector(0);
     if (c.type == FS_FAT12) {
       const size_t at = size_t{c.cluster} * 3 / 2;
@@ -146,7 +146,7 @@ TEST(FATEdgeCases, BootSectorsTablesAndEntries) {
   }
   {
     SCOPED_TRACE("a FAT16 FAT of 11 sectors is never loaded, so chains end at once");
-    CMemoryDev dev(64);
+    qmtest::CMemoryDev dev(64);
     Put32(dev.Sector(0), 0xFFFFFFF8);
     Put16(dev.Sector(0) + 6, 4);
     auto tables = CreateFatTables(&dev, 0, FS_FAT16, 11, true, true);

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "MemoryDevice.h"
+#include "MemoryDev.h"
 #include "TestSupport.h"
 #include "fs/ClusterUseBitMap.h"
 #include "fs/FileNode.h"
@@ -142,7 +142,7 @@ TEST(FATExtentPlanner, ContentDecidesBetweenReplayedAndPlainExtents) {
   enum class Layout { kAround, kThrough, kSpoiled };
   for (Layout layout : {Layout::kAround, Layout::kThrough, Layout::kSpoiled}) {
     SCOPED_TRACE(static_cast<int>(layout));
-    CMemoryDev disk(400);
+    qmtest::CMemoryDev disk(400);
     // Data area from sector 0, cluster n at sector n - 2.
     const auto put = [&](size_t from, size_t clusters, uint64_t cluster) {
       const size_t n = std::min(photo.size() - from, clusters * kClusterBytes);

@@ -20,39 +20,10 @@
 #include "fs/fat/FATSearchController.h"
 #include "fs/fat/FATVolumeLabel.h"
 #include "fs/fat/TwoFATTable.h"
+#include "MemoryDev.h"
 #include "storage/IStorageDev.h"
 
 namespace {
-
-// The input's sectors, followed by zero sectors up to a claimed size, so
-// that volumes bigger than the input can be proposed.
-class FuzzDev : public IStorageDev {
-public:
-  FuzzDev(const uint8_t* data, size_t size, uint64_t claimedSectors)
-      : bytes_(data, data + size), sectors_((size + 511) / 512) {
-    bytes_.resize(sectors_ * 512, 0);
-    if (claimedSectors > sectors_) sectors_ = claimedSectors;
-  }
-  bool ReadSectors(void* buffer, uint64_t first, uint64_t count) override {
-    if (first >= sectors_) return false;
-    if (count > sectors_ - first) count = sectors_ - first;
-    auto* out = static_cast<uint8_t*>(buffer);
-    std::memset(out, 0, count * 512);
-    const uint64_t held = bytes_.size() / 512;
-    if (first < held) {
-      const uint64_t n = count < held - first ? count : held - first;
-      std::memcpy(out, bytes_.data() + first * 512, n * 512);
-    }
-    return true;
-  }
-  uint64_t GetSectorCount() override { return sectors_; }
-  int GetDeviceType() override { return DEVICE_DISK; }
-  uint64_t HeldSectors() const { return bytes_.size() / 512; }
-
-private:
-  std::vector<uint8_t> bytes_;
-  uint64_t sectors_;
-};
 
 // The input repeated to fill `sectors` sectors, for FAT copies of any type.
 class TiledDev : public IStorageDev {
@@ -123,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size -= 2;
   if (size == 0) return 0;
 
-  FuzzDev dev(data, size, claimed);
+  qmtest::CMemoryDev dev(data, size, claimed);
   const uint64_t held = dev.HeldSectors();
   std::vector<uint8_t> sector(512);
   for (uint64_t s = 0; s < held; ++s) {

@@ -5,7 +5,8 @@
 #include <fstream>
 
 #include "FatBytes.h"
-#include "MemoryDevice.h"
+#include "MemoryDev.h"
+#include "PatchedDev.h"
 #include "ScanHarness.h"
 #include "TestSupport.h"
 #include "fs/RawFileInfo.h"
@@ -263,7 +264,7 @@ TEST(FATSearchController, BootSectorWithoutFatCopiesOrFoldersIsDropped) {
   params.totSec32 = 65536;
   params.fatSz16 = 64;
   const std::vector<uint8_t> boot = MakeBootSector(params);
-  CMemoryDev dev(70000);
+  qmtest::CMemoryDev dev(70000);
   std::memcpy(dev.Sector(100), boot.data(), 512);
   CFATSearchController engine;
   const ScanResult r = ScanWithFat(&dev, &engine);
@@ -271,7 +272,7 @@ TEST(FATSearchController, BootSectorWithoutFatCopiesOrFoldersIsDropped) {
   EXPECT_EQ(r.statistics.counters[1], 1u) << "it still counts as a FAT boot record";
 
   // With its first FAT where the boot sector says, it is kept.
-  CMemoryDev withFat(70000);
+  qmtest::CMemoryDev withFat(70000);
   std::memcpy(withFat.Sector(100), boot.data(), 512);
   const uint8_t fatStart[] = {0xF8, 0xFF, 0xFF, 0xFF};
   std::memcpy(withFat.Sector(101), fatStart, 4);

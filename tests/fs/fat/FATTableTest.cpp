@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "FatBytes.h"
-#include "MemoryDevice.h"
+#include "MemoryDev.h"
 #include "fs/fat/FATTable.h"
 #include "fs/fat/TwoFATTable.h"
 
@@ -14,7 +14,7 @@ namespace {
 // A FAT16 copy of 16 sectors (4096 entries) at sector 0 and a second one
 // at sector 16, both beginning F8 FF FF FF.
 struct TwoFat16 {
-  CMemoryDev dev{32};
+  qmtest::CMemoryDev dev{32};
   TwoFat16() {
     for (int copy = 0; copy < 2; ++copy) Put32(dev.Sector(copy * 16), 0xFFFFFFF8);
   }
@@ -57,7 +57,7 @@ TEST(FATTable, StructureAndCrossLinkTests) {
 }
 
 TEST(FATTable, LengthRangesAndFailedReads) {
-  CMemoryDev dev(300);
+  qmtest::CMemoryDev dev(300);
   EXPECT_FALSE(CFAT12Table(&dev, 0, 13).Load());
   EXPECT_TRUE(CFAT12Table(&dev, 0, 12).Load());
   EXPECT_FALSE(CFAT16Table(&dev, 0, 11).Load());

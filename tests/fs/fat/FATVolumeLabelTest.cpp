@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "FatBytes.h"
-#include "MemoryDevice.h"
+#include "MemoryDev.h"
 #include "TestSupport.h"
 #include "fs/fat/FATBootSector.h"
 #include "fs/fat/FATVolumeLabel.h"
@@ -36,7 +36,7 @@ namespace {
 // A FAT32 volume in memory: one-sector clusters, FAT at sector 32 (8
 // sectors), data from sector 48.
 struct SmallFat32 {
-  CMemoryDev dev{400};
+  qmtest::CMemoryDev dev{400};
   std::vector<uint8_t> bootBytes;
   SmallFat32() {
     BootParams b;

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "MemoryDevice.h"
+#include "MemoryDev.h"
 #include "fs/FileNode.h"
 #include "NtfsScanHarness.h"
 #include "fs/ntfs/CommonFileRecordInfo.h"
@@ -21,7 +21,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint64_t sectors = (size + 511) / 512;
-  ntfstest::MemoryDevice device(sectors + 2);
+  qmtest::CMemoryDev device(sectors + 2);
   std::vector<uint8_t> padded(sectors * 512, 0);
   if (size) std::memcpy(padded.data(), data, size);
   device.Write(0, padded);

@@ -2,7 +2,7 @@
 // readers, on records built byte by byte.
 #include <gtest/gtest.h>
 
-#include "MemoryDevice.h"
+#include "MemoryDev.h"
 #include "NtfsRecordBuilder.h"
 #include "fs/FileNode.h"
 #include "fs/ntfs/CommonFileRecordInfo.h"
@@ -16,7 +16,7 @@
 #include "fs/ntfs/UpdateSequence.h"
 #include "fs/ntfs/VolumeLabel.h"
 
-using ntfstest::MemoryDevice;
+using qmtest::CMemoryDev;
 using ntfstest::RecordBuilder;
 
 namespace {
@@ -216,7 +216,7 @@ TEST(NtfsRecord, CompressedEncryptedAndNamedStreams) {
 }
 
 TEST(NtfsRecord, PiecesOfAListedFileJoinAcrossExtensionRecords) {
-  MemoryDevice device(64);
+  CMemoryDev device(64);
   // The extension record holds the piece from VCN 16 on.
   device.Write(40, RecordBuilder(70).Base(64).NonResidentData(Bytes({0x11, 0x08, 0x60, 0x00}), 0, 16).Build());
   std::vector<uint8_t> base =
@@ -229,7 +229,7 @@ TEST(NtfsRecord, PiecesOfAListedFileJoinAcrossExtensionRecords) {
   EXPECT_EQ(runs[1].start, 0x60u);
   EXPECT_EQ(r.file->GetSize(), 98304u);
   // An extension record that fails the FILE test is skipped.
-  MemoryDevice empty(64);
+  CMemoryDev empty(64);
   Read without = ReadRecord(base, &empty, {40});
   EXPECT_EQ(without.file->GetDataRunList()->RunCount(), 1u);
 }
@@ -275,7 +275,7 @@ TEST(NtfsRecord, FoldersAndUnusableNames) {
 }
 
 TEST(NtfsBootSectorTest, RecognisesAndReadsTheLabelRecord) {
-  MemoryDevice device(2048);
+  CMemoryDev device(2048);
   std::vector<uint8_t> boot(512, 0);
   std::memcpy(boot.data() + 3, "NtFs    ", 8);
   ntfstest::Put16(boot, 11, 512);
@@ -377,14 +377,14 @@ TEST(NtfsIndexBlock, RecognisesBlocksWhoseEntriesShareAParent) {
 }
 
 TEST(NtfsSingleRecordReaders, ResidentDataAndEfsStream) {
-  MemoryDevice device(4096);
+  CMemoryDev device(4096);
   device.Write(200, RecordBuilder().FileName(5, u"ten.txt").ResidentData(Bytes({'0', '1', '2', '3', '4', '5', '6',
                                                                                  '7', '8', '9'})).Build());
   device.Write(210, RecordBuilder().FileName(5, u"big.bin").NonResidentData(Bytes({0x11, 0x01, 0x40, 0}), 4096)
                         .Build());
   auto fileAt = [&](uint64_t sector) {
     std::vector<uint8_t> bytes(1024);
-    std::memcpy(bytes.data(), device.At(sector), 1024);
+    std::memcpy(bytes.data(), device.Sector(sector), 1024);
     FileRecordView view(bytes.data(), bytes.size(), sector, &device);
     return CreateFileProperties(view);
   };

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "MemoryDevice.h"
+#include "MemoryDev.h"
 #include "NtfsRecordBuilder.h"
 #include "NtfsScanHarness.h"
 #include "TestSupport.h"
@@ -149,7 +149,7 @@ TEST(NtfsScan, BlockSizeDoesNotChangeWhatIsFound) {
 }
 
 TEST(NtfsScan, RecordCrossingABlockBoundaryIsJoined) {
-  MemoryDevice device(64);
+  qmtest::CMemoryDev device(64);
   // A record whose first sector is the last one of a 7-sector block.
   device.Write(6, RecordBuilder().FileName(40, u"across.jpg").ResidentData({1, 2, 3}).Build());
   CNTFSSearchController engine;
@@ -166,7 +166,7 @@ TEST(NtfsScan, OnlyTheFirstThousandCandidatesOrThoseAboveTenSurvive) {
   // volume past them has its copy too and scores 20.
   constexpr uint64_t kSpacing = 32;
   constexpr uint64_t kLone = 600;
-  MemoryDevice device(kLone * kSpacing + 256);
+  qmtest::CMemoryDev device(kLone * kSpacing + 256);
   std::vector<uint8_t> boot(512, 0);
   std::memcpy(boot.data() + 3, "NTFS    ", 8);
   Put16(boot, 11, 512);

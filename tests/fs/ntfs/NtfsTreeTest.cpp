@@ -11,7 +11,7 @@
 #include <set>
 #include <sstream>
 
-#include "MemoryDevice.h"
+#include "MemoryDev.h"
 #include "NtfsRecordBuilder.h"
 #include "NtfsScanHarness.h"
 #include "TestSupport.h"
@@ -330,7 +330,7 @@ TEST(NtfsTree, RecordsAreReadInWindowsAndOrphansGroupedByParent) {
   // lies at an odd distance from S; the second window is cut at the
   // volume's end.
   constexpr uint64_t kStart = 1000, kSectors = 300, kS = 1050;
-  MemoryDevice device(2000);
+  qmtest::CMemoryDev device(2000);
   for (int i = 0; i < 100; ++i) {
     if (i == 30 || i == 31) continue;
     uint64_t parent = i < 50 ? 99 : 98;  // folders whose records are gone

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "../MemoryDevice.h"
+#include "MemoryDev.h"
 #include "raw/AnalyserFamilies.h"
 
 namespace {
@@ -139,7 +139,7 @@ TEST_P(CameraRawType, FollowsTheMakerAndModel) {
   const MakerCase& c = GetParam();
   Bytes b = c.bytes;
   b.Grow(16384);
-  MemoryDevice device(b.v);
+  qmtest::CMemoryDev device(b.v);
   auto analyser = Analyser(c.analyser);
   CRawFileInfo record;
   ASSERT_NE(analyser->CheckHeader(device.Bytes().data(), &record, nullptr), 0);
@@ -177,7 +177,7 @@ TEST(TiffExtent, CoversStripsTilesThumbnailsValuesAndLinkedDirectories) {
   b.Le(600, 2, 2).Le(602, 324, 2).Le(604, 4, 2).Le(606, 1, 4).Le(610, 30000, 4);
   b.Le(614, 325, 2).Le(616, 4, 2).Le(618, 1, 4).Le(622, 123, 4).Le(626, 0, 4);  // tile ends at 30123
   b.Grow(40000);
-  MemoryDevice device(b.v);
+  qmtest::CMemoryDev device(b.v);
   auto analyser = Analyser(59);
   CRawFileInfo record;
   ASSERT_EQ(analyser->ComputeSize(&record, &device), 1);
@@ -185,11 +185,11 @@ TEST(TiffExtent, CoversStripsTilesThumbnailsValuesAndLinkedDirectories) {
   // The second strip's count is read as a SHORT: 0x0FA0 = 4000, not as a
   // 32-bit value.
   b.Le(610, 1, 4).Le(622, 1, 4);
-  MemoryDevice small(b.v);
+  qmtest::CMemoryDev small(b.v);
   ASSERT_EQ(analyser->ComputeSize(&record, &small), 1);
   EXPECT_EQ(record.size, 20777u);
   b.Le(410, 1, 4).Le(422, 1, 4);
-  MemoryDevice strips(b.v);
+  qmtest::CMemoryDev strips(b.v);
   ASSERT_EQ(analyser->ComputeSize(&record, &strips), 1);
   EXPECT_EQ(record.size, 13000u);
 }
@@ -200,7 +200,7 @@ TEST(CrwSize, IsTheTrailerWhoseBackPointerIs72BytesBehindItsEnd) {
   b.At(decoy, "\n0").Le(decoy + 10, 5, 4);
   b.At(trailer, "\n0").Le(trailer + 10, trailer + 14 - 72, 4);
   b.Grow(0x200000);
-  MemoryDevice device(b.v);
+  qmtest::CMemoryDev device(b.v);
   auto analyser = Analyser(15);
   CRawFileInfo record;
   ASSERT_EQ(analyser->ComputeSize(&record, &device), 1);
@@ -208,7 +208,7 @@ TEST(CrwSize, IsTheTrailerWhoseBackPointerIs72BytesBehindItsEnd) {
   // A trailer before 1 MiB does not count.
   Bytes early = Bytes().At(0, "II").At(6, "HEAPCCDR").At(0x1000, "\n0").Le(0x1000 + 10, 0x1000 + 14 - 72, 4);
   early.Grow(0x200000);
-  MemoryDevice none(early.v);
+  qmtest::CMemoryDev none(early.v);
   EXPECT_EQ(analyser->ComputeSize(&record, &none), 0);
 }
 
@@ -220,19 +220,19 @@ TEST(PsdSize, RawAndRunLengthImageData) {
   b.Grow(4096);
   auto analyser = Analyser(49);
   CRawFileInfo record;
-  MemoryDevice raw(b.v);
+  qmtest::CMemoryDev raw(b.v);
   ASSERT_EQ(analyser->ComputeSize(&record, &raw), 1);
   EXPECT_EQ(record.size, 56u + 3 * 10 * 20);
   b.Be(54, 1, 2);
   for (int row = 0; row < 30; ++row) b.Be(56 + 2 * row, 7, 2);
-  MemoryDevice rle(b.v);
+  qmtest::CMemoryDev rle(b.v);
   ASSERT_EQ(analyser->ComputeSize(&record, &rle), 1);
   EXPECT_EQ(record.size, 56u + 60 + 30 * 7);
   b.Be(54, 2, 2);
-  MemoryDevice zip(b.v);
+  qmtest::CMemoryDev zip(b.v);
   EXPECT_EQ(analyser->ComputeSize(&record, &zip), 0);
   b.Be(54, 0, 2).Be(8, 1, 2);  // reserved bytes set
-  MemoryDevice reserved(b.v);
+  qmtest::CMemoryDev reserved(b.v);
   EXPECT_EQ(analyser->ComputeSize(&record, &reserved), 0);
 }
 
@@ -253,7 +253,7 @@ TEST(ErasedFlash, WalksStopWithinTheLargestCarvedSize) {
   } cases[] = {{"jpeg, zeros", 32, jpeg, 0x00}, {"jpeg, FF", 32, jpeg, 0xFF}, {"gif, FF", 27, gif, 0xFF}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    MemoryDevice device(c.header.v, card, c.fill);
+    qmtest::CMemoryDev device(c.header.v, card, c.fill);
     auto analyser = Analyser(c.analyser);
     CRawFileInfo record;
     EXPECT_EQ(analyser->ComputeSize(&record, &device), 0);

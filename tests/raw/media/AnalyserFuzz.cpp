@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "../MemoryDevice.h"
+#include "MemoryDev.h"
 #include "fs/ScanOptions.h"
 #include "raw/AnalyserRegistry.h"
 
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> bytes(data + 2, data + size);
   if (bytes.size() < kSectorSize) bytes.resize(kSectorSize, 0);
   std::memcpy(bytes.data() + signature.offset, signature.bytes.data(), signature.bytes.size());
-  MemoryDevice device(bytes, strictEnd);
+  qmtest::CMemoryDev device(bytes, strictEnd);
 
   uint8_t sector[kSectorSize];
   std::memcpy(sector, bytes.data(), kSectorSize);

@@ -1,5 +1,5 @@
-// Sector devices for tests: one held in memory, and one that shows another
-// device with some sectors replaced.
+// A sector device for tests that shows another device with some sectors
+// replaced.
 #pragma once
 
 #include <cstdint>
@@ -8,30 +8,6 @@
 #include <vector>
 
 #include "storage/IStorageDev.h"
-
-class CMemoryDev : public IStorageDev {
-public:
-  explicit CMemoryDev(uint64_t sectors) : bytes_(sectors * kSectorSize, 0) {}
-  explicit CMemoryDev(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {
-    bytes_.resize((bytes_.size() + kSectorSize - 1) / kSectorSize * kSectorSize, 0);
-  }
-
-  bool ReadSectors(void* buffer, uint64_t first, uint64_t count) override {
-    const uint64_t total = GetSectorCount();
-    if (first >= total) return false;
-    const uint64_t n = count < total - first ? count : total - first;
-    std::memcpy(buffer, bytes_.data() + first * kSectorSize, n * kSectorSize);
-    return true;
-  }
-  uint64_t GetSectorCount() override { return bytes_.size() / kSectorSize; }
-  int GetDeviceType() override { return DEVICE_DISK; }
-
-  uint8_t* Sector(uint64_t s) { return bytes_.data() + s * kSectorSize; }
-  std::vector<uint8_t>& Bytes() { return bytes_; }
-
-private:
-  std::vector<uint8_t> bytes_;
-};
 
 class CPatchedDev : public IStorageDev {
 public:

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "storage/enum/MountTable.h"
+#include "storage/MountInfo.h"
 
 TEST(MountTable, ParsesMountinfoLines) {
   const MountTable t = MountTable::Parse(
