@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fs/FileSystemTypes.h"
 #include "scan/BuildRootFileNode.h"
 #include "scan/FileOutcome.h"
 
@@ -17,7 +18,7 @@ class CFileSystemNode;
 struct FileSystemSummary {
   std::string name;
   std::string label;  // the volume's label, or what the scan calls it ("Lost FAT32 volume at sector 8192")
-  int type = 7;
+  int type = FS_UNKNOWN;
   uint64_t files = 0;
   uint64_t deleted = 0;
   uint64_t bytes = 0;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "fs/FileTypeCode.h"
+
 namespace {
 
 bool In(int32_t code, std::initializer_list<int32_t> codes) {
@@ -10,9 +12,13 @@ bool In(int32_t code, std::initializer_list<int32_t> codes) {
 }
 
 // Types that one analyser finds together, whichever of them created it.
-constexpr std::initializer_list<int32_t> kIsoMedia = {1, 39, 41, 89, 90, 91, 92};
-constexpr std::initializer_list<int32_t> kTiffRaw = {69, 70, 71, 72, 93, 94, 95, 96};
-constexpr std::initializer_list<int32_t> kTransportStreams = {103, 104};
+constexpr std::initializer_list<int32_t> kIsoMedia = {qm::FILE_TYPE_3GP,  qm::FILE_TYPE_MOV,  qm::FILE_TYPE_MP4,
+                                                      qm::FILE_TYPE_HEIC, qm::FILE_TYPE_HEIF, qm::FILE_TYPE_AVIF,
+                                                      qm::FILE_TYPE_CR3};
+constexpr std::initializer_list<int32_t> kTiffRaw = {qm::FILE_TYPE_CR2, qm::FILE_TYPE_DNG, qm::FILE_TYPE_ARW,
+                                                     qm::FILE_TYPE_SR2, qm::FILE_TYPE_NEF, qm::FILE_TYPE_PEF,
+                                                     qm::FILE_TYPE_ORF, qm::FILE_TYPE_RW2};
+constexpr std::initializer_list<int32_t> kTransportStreams = {qm::FILE_TYPE_TS, qm::FILE_TYPE_MTS};
 
 }  // namespace
 
@@ -21,17 +27,21 @@ bool AnalyserCovers(int32_t analyserCode, int32_t code) {
     if (In(analyserCode, family)) return In(code, family);
   }
   switch (analyserCode) {
-    // Early Word files (20) have an analyser of their own.
-    case 43:
-      return In(code, {2, 34, 38, 42, 43, 47, 48, 52, 56, 61, 63, 64, 66});
-    case 67:
-      return In(code, {67, 87, 88, 98, 99, 100, 101, 102});
-    case 45:
-      return code == 4 || code == 45;
-    case 74:
-      return code >= 74 && code <= 76;
-    case 77:
-      return code >= 77 && code <= 79;
+    // Early Word files have an analyser of their own.
+    case qm::FILE_TYPE_OLE:
+      return In(code, {qm::FILE_TYPE_ADP, qm::FILE_TYPE_MAX, qm::FILE_TYPE_OLE_UNKNOWN, qm::FILE_TYPE_MPP,
+                       qm::FILE_TYPE_OLE, qm::FILE_TYPE_PPT, qm::FILE_TYPE_PUB, qm::FILE_TYPE_NATIVE_CONTENT,
+                       qm::FILE_TYPE_PERFECT_OFFICE_SUMMARY, qm::FILE_TYPE_VSD, qm::FILE_TYPE_PERFECT_OFFICE,
+                       qm::FILE_TYPE_PERFECT_OFFICE_NO_CLASS, qm::FILE_TYPE_XLS});
+    case qm::FILE_TYPE_ZIP:
+      return In(code, {qm::FILE_TYPE_ZIP, qm::FILE_TYPE_XLSX, qm::FILE_TYPE_DOCX, qm::FILE_TYPE_PPTX, qm::FILE_TYPE_ODT,
+                       qm::FILE_TYPE_EPUB, qm::FILE_TYPE_JAR, qm::FILE_TYPE_APK});
+    case qm::FILE_TYPE_PDF:
+      return code == qm::FILE_TYPE_AI || code == qm::FILE_TYPE_PDF;
+    case qm::FILE_TYPE_OGG:
+      return code >= qm::FILE_TYPE_OGG && code <= qm::FILE_TYPE_OGV;
+    case qm::FILE_TYPE_MKV:
+      return code >= qm::FILE_TYPE_MKV && code <= qm::FILE_TYPE_EBML;
     default:
       return analyserCode == code;
   }
@@ -39,8 +49,9 @@ bool AnalyserCovers(int32_t analyserCode, int32_t code) {
 
 void CreateAnalysers(const std::vector<int32_t>& codes, AnalyserList& list) {
   for (int32_t code : codes) {
-    bool covered = std::any_of(list.begin(), list.end(),
-                               [&](const std::unique_ptr<IRawFileAnalyser>& a) { return AnalyserCovers(a->GetType(), code); });
+    bool covered = std::any_of(list.begin(), list.end(), [&](const std::unique_ptr<IRawFileAnalyser>& a) {
+      return AnalyserCovers(a->GetType(), code);
+    });
     if (covered) continue;
     CreateImageAnalysers(code, list);
     CreateMediaAnalysers(code, list);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "fs/FileSystemTypes.h"
 #include "fs/IFileSystemSearchController.h"
 #include "raw/AnalyserFamilies.h"
 #include "raw/RawFileAnalyser.h"
@@ -38,7 +39,7 @@ public:
   int SearchBlock(uint64_t firstSector, uint64_t sectorCount, ScanStatistics* statistics) override;
   void CollectPartitions(std::vector<CSearchedPartitionInfo*>&) override {}
   void SetRawFileSet(IIterator<CRawFileInfo*>* carvedFiles) override;
-  int GetEngineKind() const override { return 2; }
+  int GetEngineKind() const override { return ENGINE_RAW; }
   CFileNode* BuildDirectoryTree(CSearchedPartitionInfo*, IStorageDev*, int, const std::vector<int>*,
                                 const std::vector<int>*, IDIRBuildCallback*) override {
     return nullptr;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fs/FileSystemTypes.h"
 #include "scan/PartitionChoice.h"
 #include "storage/SectorRanges.h"
 
@@ -28,7 +29,7 @@ struct ScanProgress {
 
 // A found partition as the scan ranked it.
 struct FoundPartition {
-  int32_t fileSystemType = 7;
+  int32_t fileSystemType = FS_UNKNOWN;
   uint64_t bootSector = 0;
   uint64_t sectorCount = 0;
   uint64_t unitBaseSector = 0;

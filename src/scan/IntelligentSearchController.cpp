@@ -48,7 +48,7 @@ void CIntelligentSearchController::Sweep() {
   for (uint64_t i = 0; i < blocks && !outOfMemory_; ++i) {
     if (callback_ && callback_->IsCancelled()) break;
     if (!cache.WaitForBlock()) break;
-    for (int c : {8, 9, 11, 14, 15}) statistics_.counters[c] = 0;
+    for (ScanCounter c : kPerBlockCounters) statistics_.counters[c] = 0;
     const uint64_t first = i * kBlockSectors;
     const uint64_t count = std::min(kBlockSectors, total - first);
     for (auto* e : engines_) {

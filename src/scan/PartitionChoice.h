@@ -5,13 +5,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "fs/FileSystemTypes.h"
+
 class CSearchedPartitionInfo;
 class IStorageDev;
 
 // One partition of the scanned device as its table (or its enumeration
 // record) gives it.
 struct PartitionEntry {
-  int32_t fileSystemType = 7;
+  int32_t fileSystemType = FS_UNKNOWN;
   uint64_t startSector = 0;
   uint64_t sectorCount = 0;
 };

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "fs/FileSystemTypes.h"
+
 class CFATBootSector;
 
 // Cluster-count ranges of each type (the last value included).
@@ -14,7 +16,7 @@ constexpr uint64_t kFat32MinClusters = 65524;
 constexpr uint64_t kFat32MaxClusters = 0x0FFFFFF3;
 
 struct FATGeometry {
-  int type = 7;
+  int type = FS_UNKNOWN;
   uint64_t bootSector = 0;
   uint64_t totalSectors = 0;     // cut to the device
   uint64_t declaredSectors = 0;  // as the boot sector gives it

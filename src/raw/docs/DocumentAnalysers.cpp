@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "fs/FileTypeCode.h"
 #include "raw/docs/File7zAnalyser.h"
 #include "raw/docs/FileAnalyser_djv.h"
 #include "raw/docs/FileCABAnalyser.h"
@@ -29,41 +30,44 @@ void CreateDocumentAnalysers(int32_t code, AnalyserList& out) {
   switch (code) {
     // Access projects are compound files, so the compound-file analyser
     // finds them.
-    case 2: case 34: case 38: case 42: case 43: case 47: case 48: case 52: case 56: case 61: case 63:
-    case 64: case 66:
+    case qm::FILE_TYPE_ADP: case qm::FILE_TYPE_MAX: case qm::FILE_TYPE_OLE_UNKNOWN: case qm::FILE_TYPE_MPP:
+    case qm::FILE_TYPE_OLE: case qm::FILE_TYPE_PPT: case qm::FILE_TYPE_PUB: case qm::FILE_TYPE_NATIVE_CONTENT:
+    case qm::FILE_TYPE_PERFECT_OFFICE_SUMMARY: case qm::FILE_TYPE_VSD: case qm::FILE_TYPE_PERFECT_OFFICE:
+    case qm::FILE_TYPE_PERFECT_OFFICE_NO_CLASS: case qm::FILE_TYPE_XLS:
       out.push_back(std::make_unique<FileOLEAnalyser>());
       break;
-    case 20:
+    case qm::FILE_TYPE_DOC:
       // Word files are compound files, and early ones have an analyser of
       // their own, whichever compound-file type came first.
-      if (std::none_of(out.begin(), out.end(), [](const auto& a) { return a->GetType() == 43; }))
+      if (std::none_of(out.begin(), out.end(), [](const auto& a) { return a->GetType() == qm::FILE_TYPE_OLE; }))
         out.push_back(std::make_unique<FileOLEAnalyser>());
       out.push_back(std::make_unique<FileLowDocAnalyser>());
       break;
-    case 44: out.push_back(std::make_unique<FileONEAnalyser>()); break;
-    case 4: case 45: out.push_back(std::make_unique<FilePDFAnalyser>()); break;
-    case 9: out.push_back(std::make_unique<FileCABAnalyser>()); break;
-    case 11: out.push_back(std::make_unique<FileCHMAnalyser>()); break;
-    case 18: out.push_back(std::make_unique<FileDBXAnalyser>()); break;
-    case 21: out.push_back(std::make_unique<FileDWGAnalyser>()); break;
-    case 22: out.push_back(std::make_unique<FileDXFAnalyser>()); break;
-    case 24: out.push_back(std::make_unique<FileEPSAnalyser>()); break;
-    case 26: out.push_back(std::make_unique<FileFH11Analyser>()); break;
-    case 28: out.push_back(std::make_unique<FileGZAnalyser>()); break;
-    case 30:
+    case qm::FILE_TYPE_ONE: out.push_back(std::make_unique<FileONEAnalyser>()); break;
+    case qm::FILE_TYPE_AI: case qm::FILE_TYPE_PDF: out.push_back(std::make_unique<FilePDFAnalyser>()); break;
+    case qm::FILE_TYPE_CAB: out.push_back(std::make_unique<FileCABAnalyser>()); break;
+    case qm::FILE_TYPE_CHM: out.push_back(std::make_unique<FileCHMAnalyser>()); break;
+    case qm::FILE_TYPE_DBX: out.push_back(std::make_unique<FileDBXAnalyser>()); break;
+    case qm::FILE_TYPE_DWG: out.push_back(std::make_unique<FileDWGAnalyser>()); break;
+    case qm::FILE_TYPE_DXF: out.push_back(std::make_unique<FileDXFAnalyser>()); break;
+    case qm::FILE_TYPE_EPS: out.push_back(std::make_unique<FileEPSAnalyser>()); break;
+    case qm::FILE_TYPE_FH11: out.push_back(std::make_unique<FileFH11Analyser>()); break;
+    case qm::FILE_TYPE_GZ: out.push_back(std::make_unique<FileGZAnalyser>()); break;
+    case qm::FILE_TYPE_HTM:
       out.push_back(std::make_unique<FileHTMAnalyser>());
       out.push_back(std::make_unique<FileUnicodeHTMAnalyser>());
       break;
-    case 36: out.push_back(std::make_unique<FileMDBAnalyser>()); break;
-    case 51: out.push_back(std::make_unique<FilePSTAnalyser>()); break;
-    case 53: out.push_back(std::make_unique<FileRARAnalyser>()); break;
-    case 55: out.push_back(std::make_unique<FileRTFAnalyser>()); break;
-    case 58: out.push_back(std::make_unique<FileTARAnalyser>()); break;
-    case 67: case 87: case 88: case 98: case 99: case 100: case 101: case 102:
+    case qm::FILE_TYPE_MDB: out.push_back(std::make_unique<FileMDBAnalyser>()); break;
+    case qm::FILE_TYPE_PST: out.push_back(std::make_unique<FilePSTAnalyser>()); break;
+    case qm::FILE_TYPE_RAR: out.push_back(std::make_unique<FileRARAnalyser>()); break;
+    case qm::FILE_TYPE_RTF: out.push_back(std::make_unique<FileRTFAnalyser>()); break;
+    case qm::FILE_TYPE_TAR: out.push_back(std::make_unique<FileTARAnalyser>()); break;
+    case qm::FILE_TYPE_ZIP: case qm::FILE_TYPE_XLSX: case qm::FILE_TYPE_DOCX: case qm::FILE_TYPE_PPTX:
+    case qm::FILE_TYPE_ODT: case qm::FILE_TYPE_EPUB: case qm::FILE_TYPE_JAR: case qm::FILE_TYPE_APK:
       out.push_back(std::make_unique<FileZIPAnalyser>());
       break;
-    case 68: out.push_back(std::make_unique<File7zAnalyser>()); break;
-    case 82: out.push_back(std::make_unique<FileAnalyser_djv>()); break;
+    case qm::FILE_TYPE_7Z: out.push_back(std::make_unique<File7zAnalyser>()); break;
+    case qm::FILE_TYPE_DJV: out.push_back(std::make_unique<FileAnalyser_djv>()); break;
     default: break;
   }
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "fs/FileTypeCode.h"
 #include "raw/ByteWindowReader.h"
 #include "storage/IStorageDev.h"
 
@@ -18,7 +19,7 @@ void File7zAnalyser::RegisterSignatures(std::vector<SignatureEntry>& list) {
 
 int File7zAnalyser::CheckHeader(const uint8_t* sector, CRawFileInfo* record, CRAWSearchController*) {
   if (std::memcmp(sector, kSignature, sizeof kSignature) != 0) return 0;
-  record->fileType = 68;
+  record->fileType = qm::FILE_TYPE_7Z;
   return 1;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "fs/FileTypeCode.h"
 #include "raw/ByteWindowReader.h"
 
 namespace {
@@ -15,7 +16,7 @@ void FileAnalyser_djv::RegisterSignatures(std::vector<SignatureEntry>& list) { R
 
 int FileAnalyser_djv::CheckHeader(const uint8_t* sector, CRawFileInfo* record, CRAWSearchController*) {
   if (std::memcmp(sector, "AT&TFORM", 8) != 0) return 0;
-  record->fileType = 82;
+  record->fileType = qm::FILE_TYPE_DJV;
   return 1;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "fs/FileTypeCode.h"
 #include "storage/ByteSpan.h"
 
 void FileCABAnalyser::RegisterSignatures(std::vector<SignatureEntry>& list) { Register(list, "MSCF"); }
@@ -13,7 +14,7 @@ int FileCABAnalyser::CheckHeader(const uint8_t* sector, CRawFileInfo* record, CR
   if (std::memcmp(sector, "MSCF", 4) != 0 || header.Le32At(4) != 0 || header.Le32At(12) != 0 ||
       header.Le32At(20) != 0 || header.Le16At(24) != 0x0103 || size == 0)
     return 0;
-  record->fileType = 9;
+  record->fileType = qm::FILE_TYPE_CAB;
   record->size = size;
   return 1;
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "fs/FileTypeCode.h"
 #include "storage/ByteSpan.h"
 
 namespace {
@@ -27,7 +28,7 @@ int FileCHMAnalyser::CheckHeader(const uint8_t* sector, CRawFileInfo* record, CR
       header.Le32At(section) != kSectionMagic || header.Le32At(section + 4) != 0 ||
       header.Le32At(section + 16) != 0 || header.Le32At(section + 20) != 0)
     return 0;
-  record->fileType = 11;
+  record->fileType = qm::FILE_TYPE_CHM;
   record->size = header.Le64At(section + 8);
   return 1;
 }

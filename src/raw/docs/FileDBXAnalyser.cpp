@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "fs/FileTypeCode.h"
 #include "storage/ByteSpan.h"
 
 namespace {
@@ -26,7 +27,7 @@ int FileDBXAnalyser::CheckHeader(const uint8_t* sector, CRawFileInfo* record, CR
   bool known = std::memcmp(sector, kJmf, sizeof kJmf) == 0;
   for (const auto& id : kClassIds) known = known || std::memcmp(sector, id, 16) == 0;
   if (!known) return 0;
-  record->fileType = 18;
+  record->fileType = qm::FILE_TYPE_DBX;
   record->size = ByteSpan(sector, 512).Le32At(124);
   return 1;
 }

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "fs/FileTypeCode.h"
 #include "fs/ScanOptions.h"
 #include "raw/ByteWindowReader.h"
 
 namespace {
 
-constexpr int32_t kTypeDWG = 21;
 constexpr const char* kVersions[] = {"AC1018", "AC1015", "AC1014", "AC1013", "AC1009", "AC1012"};
 // Closes the 2004 format's file header; the file ends a fixed distance
 // after its second copy.
@@ -92,7 +92,7 @@ void FileDWGAnalyser::RegisterSignatures(std::vector<SignatureEntry>& list) {
 int FileDWGAnalyser::CheckHeader(const uint8_t* sector, CRawFileInfo* record, CRAWSearchController*) {
   for (const char* version : kVersions) {
     if (IsVersion(sector, version)) {
-      record->fileType = kTypeDWG;
+      record->fileType = qm::FILE_TYPE_DWG;
       return 1;
     }
   }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "fs/FileTypeCode.h"
 #include "raw/ByteWindowReader.h"
 #include "raw/docs/FindEndMarker.h"
 
@@ -16,7 +17,7 @@ void FileDXFAnalyser::RegisterSignatures(std::vector<SignatureEntry>& list) { Re
 
 int FileDXFAnalyser::CheckHeader(const uint8_t* sector, CRawFileInfo* record, CRAWSearchController*) {
   if (std::memcmp(sector, kStart, kStartLength) != 0) return 0;
-  record->fileType = 22;
+  record->fileType = qm::FILE_TYPE_DXF;
   return 1;
 }
 

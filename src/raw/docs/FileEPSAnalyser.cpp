@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "fs/FileTypeCode.h"
 #include "raw/docs/AsciiMatch.h"
 #include "storage/ByteSpan.h"
 
@@ -19,7 +20,7 @@ int FileEPSAnalyser::CheckHeader(const uint8_t* sector, CRawFileInfo* record, CR
   } else {
     return 0;
   }
-  record->fileType = 24;
+  record->fileType = qm::FILE_TYPE_EPS;
   record->size = size;
   return 1;
 }

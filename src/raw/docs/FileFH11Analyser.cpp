@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "fs/FileTypeCode.h"
 #include "raw/ByteWindowReader.h"
 #include "raw/docs/FindEndMarker.h"
 
@@ -20,7 +21,7 @@ void FileFH11Analyser::RegisterSignatures(std::vector<SignatureEntry>& list) {
 int FileFH11Analyser::CheckHeader(const uint8_t* sector, CRawFileInfo* record, CRAWSearchController*) {
   // The version digits follow the application name.
   if (std::memcmp(sector, kSignature, sizeof kSignature) != 0 || std::memcmp(sector + 34, "11", 2) != 0) return 0;
-  record->fileType = 26;
+  record->fileType = qm::FILE_TYPE_FH11;
   return 1;
 }
 

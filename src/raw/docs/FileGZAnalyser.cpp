@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "fs/FileTypeCode.h"
 #include "raw/ByteWindowReader.h"
 #include "raw/CarveLimit.h"
 
@@ -64,7 +65,7 @@ void FileGZAnalyser::RegisterSignatures(std::vector<SignatureEntry>& list) { Reg
 
 int FileGZAnalyser::CheckHeader(const uint8_t* sector, CRawFileInfo* record, CRAWSearchController*) {
   if (!MemberStart(sector)) return 0;
-  record->fileType = 28;
+  record->fileType = qm::FILE_TYPE_GZ;
   return 1;
 }
 

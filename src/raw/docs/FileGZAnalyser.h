@@ -3,11 +3,12 @@
 // another make one file.
 #pragma once
 
+#include "fs/FileTypeCode.h"
 #include "raw/RawFileAnalyser.h"
 
 class FileGZAnalyser : public IRawFileAnalyser {
 public:
-  FileGZAnalyser() : IRawFileAnalyser(28) {}
+  FileGZAnalyser() : IRawFileAnalyser(qm::FILE_TYPE_GZ) {}
   void RegisterSignatures(std::vector<SignatureEntry>& list) override;
   int ComputeSize(CRawFileInfo* record, IStorageDev* device) override;
   int CheckHeader(const uint8_t* sector, CRawFileInfo* record, CRAWSearchController* engine) override;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "fs/FileTypeCode.h"
 #include "raw/ByteWindowReader.h"
 #include "raw/docs/AsciiMatch.h"
 #include "raw/docs/FindEndMarker.h"
@@ -25,7 +26,7 @@ int FileHTMAnalyser::CheckHeader(const uint8_t* sector, CRawFileInfo* record, CR
     for (size_t i = 0; i <= kLastTagOffset && !hit; ++i) hit = MatchesIgnoreCase(sector + i, "<HTML>", 6);
   }
   if (!hit) return 0;
-  record->fileType = 30;
+  record->fileType = qm::FILE_TYPE_HTM;
   return 1;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "fs/FileTypeCode.h"
 #include "storage/ByteSpan.h"
 
 void FileLowDocAnalyser::RegisterSignatures(std::vector<SignatureEntry>& list) {
@@ -13,7 +14,7 @@ int FileLowDocAnalyser::CheckHeader(const uint8_t* sector, CRawFileInfo* record,
   if (std::memcmp(sector, "\xDB\xA5\x2D\x00", 4) != 0 && std::memcmp(sector, "\x94\xA6\x2E\x00", 4) != 0) return 0;
   ByteSpan header(sector, 512);
   uint64_t size = static_cast<uint64_t>(header.Le32At(292)) + header.Le16At(296);
-  record->fileType = 20;
+  record->fileType = qm::FILE_TYPE_DOC;
   record->size = (size + 511) / 512 * 512;
   return 1;
 }

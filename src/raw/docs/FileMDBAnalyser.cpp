@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "fs/FileTypeCode.h"
 #include "fs/ScanOptions.h"
 #include "raw/ByteWindowReader.h"
 
@@ -21,7 +22,7 @@ void FileMDBAnalyser::RegisterSignatures(std::vector<SignatureEntry>& list) {
 
 int FileMDBAnalyser::CheckHeader(const uint8_t* sector, CRawFileInfo* record, CRAWSearchController*) {
   if (std::memcmp(sector, kSignature, sizeof kSignature) != 0) return 0;
-  record->fileType = 36;
+  record->fileType = qm::FILE_TYPE_MDB;
   return 1;
 }
 

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "fs/FileTypeCode.h"
 #include "storage/ByteSpan.h"
 #include "storage/IStorageDev.h"
 
@@ -17,20 +18,6 @@ constexpr size_t kDifatOffset = 76;
 constexpr size_t kEntriesPerSector = 128;
 constexpr size_t kDirectoryEntrySize = 128;
 constexpr uint64_t kUntypedLimit = 0xA00000;  // 10 MiB
-
-constexpr int32_t kTypeUnknown = 38;
-constexpr int32_t kTypeDOC = 20;
-constexpr int32_t kTypeXLS = 66;
-constexpr int32_t kTypePPT = 47;
-constexpr int32_t kTypeMAX = 34;
-constexpr int32_t kTypeVSD = 61;
-constexpr int32_t kTypePerfectOffice = 63;
-constexpr int32_t kTypePerfectOfficeSummary = 56;
-constexpr int32_t kTypePerfectOfficeNoClass = 64;
-constexpr int32_t kTypePUB = 48;
-constexpr int32_t kTypeNativeContent = 52;
-constexpr int32_t kTypeMPP = 42;
-constexpr int32_t kTypeADP = 2;
 
 // Compound-file sector n lies right after the 512-byte header.
 bool ReadFileSector(IStorageDev* device, uint64_t start, uint32_t n, uint8_t* out) {
@@ -67,32 +54,32 @@ private:
 
 // The kind named by the first four directory entries; a later rule wins.
 int32_t KindFromDirectory(const EntryNames& e, uint64_t* size) {
-  int32_t type = kTypeUnknown;
+  int32_t type = qm::FILE_TYPE_OLE_UNKNOWN;
   for (int i = 0; i < 4; ++i) {
-    if (e.Is(i, u"WordDocument")) type = kTypeDOC;
+    if (e.Is(i, u"WordDocument")) type = qm::FILE_TYPE_DOC;
   }
   for (int i = 1; i <= 2; ++i) {
-    if (e.Is(i, u"Workbook") || e.Is(i, u"Book")) type = kTypeXLS;
+    if (e.Is(i, u"Workbook") || e.Is(i, u"Book")) type = qm::FILE_TYPE_XLS;
   }
   if (e.Is(1, u"PowerPoint Document") || e.Is(2, u"PowerPoint Document") || e.Is(3, u"PowerPoint Document") ||
       e.BeginsWith(1, u"Pictures") || e.Is(1, u"PP40"))
-    type = kTypePPT;
-  if (e.Is(1, u"Scene")) type = kTypeMAX;
+    type = qm::FILE_TYPE_PPT;
+  if (e.Is(1, u"Scene")) type = qm::FILE_TYPE_MAX;
   if (e.Is(1, u"VisioDocument")) {
-    type = kTypeVSD;
+    type = qm::FILE_TYPE_VSD;
     *size += 1024;
   }
   if (e.Is(1, u"PerfectOffice_MAIN") && e.Is(2, u"PerfectOffice_OBJECTS")) {
-    type = kTypePerfectOffice;
+    type = qm::FILE_TYPE_PERFECT_OFFICE;
     if (e.Is(3, u"\x05SummaryInformation"))
-      type = kTypePerfectOfficeSummary;
+      type = qm::FILE_TYPE_PERFECT_OFFICE_SUMMARY;
     else if (e.RootClassIsZero())
-      type = kTypePerfectOfficeNoClass;
+      type = qm::FILE_TYPE_PERFECT_OFFICE_NO_CLASS;
   }
-  if (e.Is(1, u"Objects") && e.Is(2, u"Quill") && e.Is(3, u"Escher")) type = kTypePUB;
-  if (e.Is(1, u"NativeContent_MAIN")) type = kTypeNativeContent;
-  if (e.Is(1, u"\x01" u"CompObj") && e.Is(2, u"   19") && e.Is(3, u"   29")) type = kTypeMPP;
-  if (e.Is(1, u"PropData") && e.Is(2, u"Forms") && e.Is(3, u"Reports")) type = kTypeADP;
+  if (e.Is(1, u"Objects") && e.Is(2, u"Quill") && e.Is(3, u"Escher")) type = qm::FILE_TYPE_PUB;
+  if (e.Is(1, u"NativeContent_MAIN")) type = qm::FILE_TYPE_NATIVE_CONTENT;
+  if (e.Is(1, u"\x01" u"CompObj") && e.Is(2, u"   19") && e.Is(3, u"   29")) type = qm::FILE_TYPE_MPP;
+  if (e.Is(1, u"PropData") && e.Is(2, u"Forms") && e.Is(3, u"Reports")) type = qm::FILE_TYPE_ADP;
   return type;
 }
 
@@ -104,7 +91,7 @@ void FileOLEAnalyser::RegisterSignatures(std::vector<SignatureEntry>& list) {
 
 int FileOLEAnalyser::CheckHeader(const uint8_t* sector, CRawFileInfo* record, CRAWSearchController*) {
   if (std::memcmp(sector, kSignature, sizeof kSignature) != 0) return 0;
-  record->fileType = 43;
+  record->fileType = qm::FILE_TYPE_OLE;
   return 1;
 }
 
@@ -162,7 +149,7 @@ int FileOLEAnalyser::ComputeSize(CRawFileInfo* record, IStorageDev* device) {
     // Untyped: keep it only while it is small enough not to flood the
     // result with junk.
     if (size > kUntypedLimit) return 0;
-    record->fileType = kTypeUnknown;
+    record->fileType = qm::FILE_TYPE_OLE_UNKNOWN;
     record->size = size;
     return 1;
   }

@@ -1,5 +1,7 @@
 #include "raw/docs/FileONEAnalyser.h"
 
+#include "fs/FileTypeCode.h"
+
 #include <cstring>
 
 namespace {
@@ -18,7 +20,7 @@ void FileONEAnalyser::RegisterSignatures(std::vector<SignatureEntry>& list) {
 
 int FileONEAnalyser::CheckHeader(const uint8_t* sector, CRawFileInfo* record, CRAWSearchController*) {
   if (std::memcmp(sector, kGuid, sizeof kGuid) != 0) return 0;
-  record->fileType = 44;
+  record->fileType = qm::FILE_TYPE_ONE;
   record->size = kAssumedSize;
   return 1;
 }

@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "fs/FileTypeCode.h"
 #include "fs/ScanOptions.h"
 #include "raw/ByteWindowReader.h"
 
 namespace {
-
-constexpr int32_t kTypePDF = 45;
-constexpr int32_t kTypeAI = 4;
 
 bool TextAt(ByteWindowReader& reader, uint64_t offset, const char* text) {
   size_t length = std::strlen(text);
@@ -34,14 +32,14 @@ void FilePDFAnalyser::RegisterSignatures(std::vector<SignatureEntry>& list) { Re
 
 int FilePDFAnalyser::CheckHeader(const uint8_t* sector, CRawFileInfo* record, CRAWSearchController*) {
   if (std::memcmp(sector, "%PDF-", 5) != 0) return 0;
-  record->fileType = kTypePDF;
+  record->fileType = qm::FILE_TYPE_PDF;
   return 1;
 }
 
 int FilePDFAnalyser::ComputeSize(CRawFileInfo* record, IStorageDev* device) {
   ByteWindowReader reader(device, record->startSector);
   const uint64_t limit = GetScanOptions().maxRawFileSize;
-  int32_t type = kTypePDF;
+  int32_t type = qm::FILE_TYPE_PDF;
   uint64_t position = 4;
   // Every marker begins with '%': jump from one '%' to the next.
   while (position <= limit) {
@@ -57,11 +55,11 @@ int FilePDFAnalyser::ComputeSize(CRawFileInfo* record, IStorageDev* device) {
     }
     position += static_cast<uint64_t>(static_cast<const uint8_t*>(hit) - span.data());
     if (TextAt(reader, position, "%!PS-Adobe")) {
-      type = kTypeAI;
+      type = qm::FILE_TYPE_AI;
       ++position;
     } else if (TextAt(reader, position, "%%EOF")) {
       uint64_t eof = position;
-      position += type == kTypeAI ? 7 : 6;
+      position += type == qm::FILE_TYPE_AI ? 7 : 6;
       if (!TextFollows(reader, eof + 5)) {
         record->fileType = type;
         record->size = position;

@@ -2,11 +2,12 @@
 // by more text (incremental updates), or to the next document's start.
 #pragma once
 
+#include "fs/FileTypeCode.h"
 #include "raw/RawFileAnalyser.h"
 
 class FilePDFAnalyser : public IRawFileAnalyser {
 public:
-  FilePDFAnalyser() : IRawFileAnalyser(45) {}
+  FilePDFAnalyser() : IRawFileAnalyser(qm::FILE_TYPE_PDF) {}
   void RegisterSignatures(std::vector<SignatureEntry>& list) override;
   int ComputeSize(CRawFileInfo* record, IStorageDev* device) override;
   int CheckHeader(const uint8_t* sector, CRawFileInfo* record, CRAWSearchController* engine) override;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "fs/FileTypeCode.h"
 #include "storage/ByteSpan.h"
 
 namespace {
@@ -25,6 +26,6 @@ int FilePSTAnalyser::CheckHeader(const uint8_t* sector, CRawFileInfo* record, CR
     record->size = header.Le32At(184);
   else
     record->size = kUnknownVersionSize;
-  record->fileType = 51;
+  record->fileType = qm::FILE_TYPE_PST;
   return 1;
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "fs/FileTypeCode.h"
 #include "fs/ScanOptions.h"
 #include "raw/ByteWindowReader.h"
 
@@ -71,7 +72,7 @@ void FileRARAnalyser::RegisterSignatures(std::vector<SignatureEntry>& list) {
 
 int FileRARAnalyser::CheckHeader(const uint8_t* sector, CRawFileInfo* record, CRAWSearchController*) {
   if (std::memcmp(sector, kSignature, sizeof kSignature) != 0) return 0;
-  record->fileType = 53;
+  record->fileType = qm::FILE_TYPE_RAR;
   return 1;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "fs/FileTypeCode.h"
 #include "fs/ScanOptions.h"
 #include "raw/ByteWindowReader.h"
 
@@ -10,7 +11,7 @@ void FileRTFAnalyser::RegisterSignatures(std::vector<SignatureEntry>& list) { Re
 
 int FileRTFAnalyser::CheckHeader(const uint8_t* sector, CRawFileInfo* record, CRAWSearchController*) {
   if (std::memcmp(sector, "{\\rtf", 5) != 0) return 0;
-  record->fileType = 55;
+  record->fileType = qm::FILE_TYPE_RTF;
   return 1;
 }
 

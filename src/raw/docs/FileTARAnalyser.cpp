@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "fs/FileTypeCode.h"
 #include "raw/ByteWindowReader.h"
 #include "raw/CarveLimit.h"
 
@@ -79,7 +80,7 @@ void FileTARAnalyser::RegisterSignatures(std::vector<SignatureEntry>& list) { Re
 
 int FileTARAnalyser::CheckHeader(const uint8_t* sector, CRawFileInfo* record, CRAWSearchController*) {
   if (!IsHeader(sector) || archive_.Inside(record->startSector)) return 0;
-  record->fileType = 58;
+  record->fileType = qm::FILE_TYPE_TAR;
   return 1;
 }
 

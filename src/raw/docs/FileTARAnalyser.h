@@ -3,12 +3,13 @@
 // found before is not a new file.
 #pragma once
 
+#include "fs/FileTypeCode.h"
 #include "raw/CoveredSectors.h"
 #include "raw/RawFileAnalyser.h"
 
 class FileTARAnalyser : public IRawFileAnalyser {
 public:
-  FileTARAnalyser() : IRawFileAnalyser(58) {}
+  FileTARAnalyser() : IRawFileAnalyser(qm::FILE_TYPE_TAR) {}
   void RegisterSignatures(std::vector<SignatureEntry>& list) override;
   int ComputeSize(CRawFileInfo* record, IStorageDev* device) override;
   int CheckHeader(const uint8_t* sector, CRawFileInfo* record, CRAWSearchController* engine) override;

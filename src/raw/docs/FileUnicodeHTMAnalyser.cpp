@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "fs/FileTypeCode.h"
 #include "raw/ByteWindowReader.h"
 #include "raw/docs/AsciiMatch.h"
 
@@ -25,7 +26,7 @@ void FileUnicodeHTMAnalyser::RegisterSignatures(std::vector<SignatureEntry>& lis
 
 int FileUnicodeHTMAnalyser::CheckHeader(const uint8_t* sector, CRawFileInfo* record, CRAWSearchController*) {
   if (std::memcmp(sector, "\xFF\xFE\x3C\x00", 4) != 0) return 0;
-  record->fileType = 30;
+  record->fileType = qm::FILE_TYPE_HTM;
   return 1;
 }
 

@@ -5,19 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "fs/FileTypeCode.h"
 #include "raw/ByteWindowReader.h"
 #include "raw/CarveLimit.h"
 
 namespace {
-
-constexpr int32_t kZip = 67;
-constexpr int32_t kXlsx = 87;
-constexpr int32_t kDocx = 88;
-constexpr int32_t kPptx = 98;
-constexpr int32_t kOdt = 99;
-constexpr int32_t kEpub = 100;
-constexpr int32_t kJar = 101;
-constexpr int32_t kApk = 102;
 
 constexpr uint16_t kMaxNameLength = 4096;
 constexpr uint16_t kFlagDescriptor = 0x0008;
@@ -31,24 +23,24 @@ class DocumentKind {
 public:
   void Entry(int index, std::string_view name, std::string_view storedData) {
     if (index == 0 && name == "mimetype") {
-      if (storedData == "application/epub+zip") mimeType_ = kEpub;
-      if (storedData == "application/vnd.oasis.opendocument.text") mimeType_ = kOdt;
+      if (storedData == "application/epub+zip") mimeType_ = qm::FILE_TYPE_EPUB;
+      if (storedData == "application/vnd.oasis.opendocument.text") mimeType_ = qm::FILE_TYPE_ODT;
     }
     if (name == "[Content_Types].xml") contentTypes_ = true;
     if (name == "AndroidManifest.xml") android_ = true;
     if (name == "META-INF/MANIFEST.MF") jarManifest_ = true;
     if (!officePart_) {
-      if (name.substr(0, 5) == "word/") officePart_ = kDocx;
-      if (name.substr(0, 3) == "xl/") officePart_ = kXlsx;
-      if (name.substr(0, 4) == "ppt/") officePart_ = kPptx;
+      if (name.substr(0, 5) == "word/") officePart_ = qm::FILE_TYPE_DOCX;
+      if (name.substr(0, 3) == "xl/") officePart_ = qm::FILE_TYPE_XLSX;
+      if (name.substr(0, 4) == "ppt/") officePart_ = qm::FILE_TYPE_PPTX;
     }
   }
   int32_t Type() const {
     if (mimeType_) return mimeType_;
-    if (android_) return kApk;
+    if (android_) return qm::FILE_TYPE_APK;
     if (contentTypes_ && officePart_) return officePart_;
-    if (jarManifest_) return kJar;
-    return kZip;
+    if (jarManifest_) return qm::FILE_TYPE_JAR;
+    return qm::FILE_TYPE_ZIP;
   }
 
 private:
@@ -163,7 +155,7 @@ void FileZIPAnalyser::RegisterSignatures(std::vector<SignatureEntry>& list) { Re
 
 int FileZIPAnalyser::CheckHeader(const uint8_t* sector, CRawFileInfo* record, CRAWSearchController*) {
   if (std::memcmp(sector, "PK\x03\x04", 4) != 0 || archive_.Inside(record->startSector)) return 0;
-  record->fileType = kZip;
+  record->fileType = qm::FILE_TYPE_ZIP;
   return 1;
 }
 

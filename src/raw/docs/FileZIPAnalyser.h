@@ -5,12 +5,13 @@
 // is not a new file.
 #pragma once
 
+#include "fs/FileTypeCode.h"
 #include "raw/CoveredSectors.h"
 #include "raw/RawFileAnalyser.h"
 
 class FileZIPAnalyser : public IRawFileAnalyser {
 public:
-  FileZIPAnalyser() : IRawFileAnalyser(67) {}
+  FileZIPAnalyser() : IRawFileAnalyser(qm::FILE_TYPE_ZIP) {}
   void RegisterSignatures(std::vector<SignatureEntry>& list) override;
   int ComputeSize(CRawFileInfo* record, IStorageDev* device) override;
   int CheckHeader(const uint8_t* sector, CRawFileInfo* record, CRAWSearchController* engine) override;

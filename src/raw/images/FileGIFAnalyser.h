@@ -2,11 +2,12 @@
 // trailer.
 #pragma once
 
+#include "fs/FileTypeCode.h"
 #include "raw/RawFileAnalyser.h"
 
 class FileGIFAnalyser : public IRawFileAnalyser {
 public:
-  FileGIFAnalyser() : IRawFileAnalyser(27) {}
+  FileGIFAnalyser() : IRawFileAnalyser(qm::FILE_TYPE_GIF) {}
   void RegisterSignatures(std::vector<SignatureEntry>& list) override;
   int CheckHeader(const uint8_t* sector, CRawFileInfo* record, CRAWSearchController* engine) override;
   int ComputeSize(CRawFileInfo* record, IStorageDev* device) override;

@@ -1,11 +1,11 @@
 #include "raw/images/FileICOAnalyser.h"
 
+#include "fs/FileTypeCode.h"
 #include "storage/ByteSpan.h"
 #include "storage/IStorageDev.h"
 
 namespace {
 
-constexpr int32_t kCursorType = 17;
 constexpr uint16_t kMaxImages = 16;
 constexpr uint32_t kMaxImageField = 0xA00001;  // data size and offset stay below
 constexpr uint64_t kTooLarge = 0x100001;
@@ -34,7 +34,7 @@ int FileICOAnalyser::CheckHeader(const uint8_t* s, CRawFileInfo* record, CRAWSea
     size += uint64_t{bytes} + 16;
   }
   if (size >= kTooLarge) return 0;
-  record->fileType = kind == 1 ? GetType() : kCursorType;
+  record->fileType = kind == 1 ? GetType() : qm::FILE_TYPE_CUR;
   record->size = size;
   return 1;
 }

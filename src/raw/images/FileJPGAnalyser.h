@@ -2,11 +2,12 @@
 // the segments up to the scan and searching the end-of-image marker.
 #pragma once
 
+#include "fs/FileTypeCode.h"
 #include "raw/RawFileAnalyser.h"
 
 class FileJPGAnalyser : public IRawFileAnalyser {
 public:
-  FileJPGAnalyser() : IRawFileAnalyser(32) {}
+  FileJPGAnalyser() : IRawFileAnalyser(qm::FILE_TYPE_JPG) {}
   void RegisterSignatures(std::vector<SignatureEntry>& list) override;
   int CheckHeader(const uint8_t* sector, CRawFileInfo* record, CRAWSearchController* engine) override;
   int ComputeSize(CRawFileInfo* record, IStorageDev* device) override;

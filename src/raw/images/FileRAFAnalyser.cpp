@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "fs/FileTypeCode.h"
 #include "raw/CarveLimit.h"
 #include "storage/ByteSpan.h"
 #include "storage/IStorageDev.h"
 
 namespace {
 
-constexpr int32_t kRAF = 97;
 constexpr char kMagic[] = "FUJIFILMCCD-RAW ";
 constexpr size_t kMagicLength = 16;
 // Offset/length pairs (big-endian): JPEG, CFA header, CFA data.
@@ -30,7 +30,7 @@ void FileRAFAnalyser::RegisterSignatures(std::vector<SignatureEntry>& list) { Re
 int FileRAFAnalyser::CheckHeader(const uint8_t* sector, CRawFileInfo* record, CRAWSearchController*) {
   // The magic, then the format version in four digits ("0201").
   if (std::memcmp(sector, kMagic, kMagicLength) != 0 || !Digits(sector + kMagicLength, 4)) return 0;
-  record->fileType = kRAF;
+  record->fileType = qm::FILE_TYPE_RAF;
   return 1;
 }
 

@@ -2,11 +2,12 @@
 // directories and values that follow them.
 #pragma once
 
+#include "fs/FileTypeCode.h"
 #include "raw/RawFileAnalyser.h"
 
 class FileTIFAnalyser : public IRawFileAnalyser {
 public:
-  FileTIFAnalyser() : IRawFileAnalyser(59) {}
+  FileTIFAnalyser() : IRawFileAnalyser(qm::FILE_TYPE_TIF) {}
   void RegisterSignatures(std::vector<SignatureEntry>& list) override;
   int CheckHeader(const uint8_t* sector, CRawFileInfo* record, CRAWSearchController* engine) override;
   int ComputeSize(CRawFileInfo* record, IStorageDev* device) override;

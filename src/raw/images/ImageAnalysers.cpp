@@ -1,5 +1,6 @@
 #include "raw/AnalyserFamilies.h"
 
+#include "fs/FileTypeCode.h"
 #include "raw/images/FileAnalyser_dpx.h"
 #include "raw/images/FileBMPAnalyser.h"
 #include "raw/images/FileCRWAnalyser.h"
@@ -15,47 +16,47 @@
 
 void CreateImageAnalysers(int32_t code, AnalyserList& out) {
   switch (code) {
-    case 8:
+    case qm::FILE_TYPE_BMP:
       out.push_back(std::make_unique<FileBMPAnalyser>());
       break;
-    case 15:
+    case qm::FILE_TYPE_CRW:
       out.push_back(std::make_unique<FileCRWAnalyser>());
       break;
-    case 23:
+    case qm::FILE_TYPE_EMF:
       out.push_back(std::make_unique<FileEMFAnalyser>());
       break;
-    case 27:
+    case qm::FILE_TYPE_GIF:
       out.push_back(std::make_unique<FileGIFAnalyser>());
       break;
-    case 31:
+    case qm::FILE_TYPE_ICO:
       out.push_back(std::make_unique<FileICOAnalyser>());
       break;
-    case 32:
+    case qm::FILE_TYPE_JPG:
       out.push_back(std::make_unique<FileJPGAnalyser>());
       break;
-    case 46:
+    case qm::FILE_TYPE_PNG:
       out.push_back(std::make_unique<FilePNGAnalyser>());
       break;
-    case 49:
+    case qm::FILE_TYPE_PSD:
       out.push_back(std::make_unique<FilePSDAnalyser>());
       break;
-    case 59:
+    case qm::FILE_TYPE_TIF:
       out.push_back(std::make_unique<FileTIFAnalyser>());
       break;
-    case 69:
-    case 70:
-    case 71:
-    case 72:
-    case 93:
-    case 94:
-    case 95:
-    case 96:
+    case qm::FILE_TYPE_CR2:
+    case qm::FILE_TYPE_DNG:
+    case qm::FILE_TYPE_ARW:
+    case qm::FILE_TYPE_SR2:
+    case qm::FILE_TYPE_NEF:
+    case qm::FILE_TYPE_PEF:
+    case qm::FILE_TYPE_ORF:
+    case qm::FILE_TYPE_RW2:
       out.push_back(std::make_unique<TiffFiles>(code));
       break;
-    case 97:
+    case qm::FILE_TYPE_RAF:
       out.push_back(std::make_unique<FileRAFAnalyser>());
       break;
-    case 83:
+    case qm::FILE_TYPE_DPX:
       out.push_back(std::make_unique<FileAnalyser_dpx>());
       break;
     default:

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "fs/FileTypeCode.h"
 #include "raw/ByteWindowReader.h"
 #include "raw/CarveLimit.h"
 #include "raw/images/FileTIFAnalyser.h"
@@ -12,16 +13,6 @@
 #include "storage/IStorageDev.h"
 
 namespace {
-
-constexpr int32_t kTIF = 59;
-constexpr int32_t kCR2 = 69;
-constexpr int32_t kDNG = 70;
-constexpr int32_t kARW = 71;
-constexpr int32_t kSR2 = 72;
-constexpr int32_t kNEF = 93;
-constexpr int32_t kPEF = 94;
-constexpr int32_t kORF = 95;
-constexpr int32_t kRW2 = 96;
 
 constexpr uint64_t kMakerBytes = 2048;
 constexpr uint32_t kMaxTable = 65536;
@@ -31,41 +22,42 @@ bool StartsWith(const std::string& text, std::string_view prefix) { return text.
 // The type the header's own mark gives, or 0. Canon puts "CR" 2 between
 // the header and its first IFD, at 16.
 int32_t TypeByHeader(const uint8_t* h) {
-  if (h[2] == 'R' || h[2] == 'O') return kORF;
-  if (h[2] == 'U') return kRW2;
+  if (h[2] == 'R' || h[2] == 'O') return qm::FILE_TYPE_ORF;
+  if (h[2] == 'U') return qm::FILE_TYPE_RW2;
   if (h[0] == 'I' && h[4] == 16 && h[5] == 0 && h[6] == 0 && h[7] == 0 && h[8] == 'C' && h[9] == 'R' && h[10] == 2)
-    return kCR2;
+    return qm::FILE_TYPE_CR2;
   return 0;
 }
 
 int32_t TypeByMaker(const std::string& maker, TiffStructure& tiff) {
-  if (StartsWith(maker, "NIKON")) return kNEF;
-  if (StartsWith(maker, "PENTAX") || StartsWith(maker, "ASAHI") || StartsWith(maker, "RICOH IMAGING")) return kPEF;
-  if (StartsWith(maker, "Canon")) return kCR2;
-  if (StartsWith(maker, "OLYMPUS") || StartsWith(maker, "OM Digital")) return kORF;
+  if (StartsWith(maker, "NIKON")) return qm::FILE_TYPE_NEF;
+  if (StartsWith(maker, "PENTAX") || StartsWith(maker, "ASAHI") || StartsWith(maker, "RICOH IMAGING"))
+    return qm::FILE_TYPE_PEF;
+  if (StartsWith(maker, "Canon")) return qm::FILE_TYPE_CR2;
+  if (StartsWith(maker, "OLYMPUS") || StartsWith(maker, "OM Digital")) return qm::FILE_TYPE_ORF;
   if (StartsWith(maker, "SONY")) {
     TiffEntry model;
     std::string name;
     bool r1 = tiff.FindTag(TIFF_MODEL, &model) && tiff.Text(model, &name) && StartsWith(name, "DSC-R1");
-    return r1 ? kSR2 : kARW;
+    return r1 ? qm::FILE_TYPE_SR2 : qm::FILE_TYPE_ARW;
   }
   return 0;
 }
 
 // The type of a TIFF-based file from its header, its tags and its first
-// bytes (head); kTIF when nothing marks it as a camera's raw file.
+// bytes (head); qm::FILE_TYPE_TIF when nothing marks it as a camera's raw file.
 int32_t TypeOf(const uint8_t* header, TiffStructure& tiff, ByteSpan head) {
   if (int32_t type = TypeByHeader(header)) return type;
   TiffEntry entry;
-  if (tiff.FindTag(TIFF_DNG_VERSION, &entry)) return kDNG;
+  if (tiff.FindTag(TIFF_DNG_VERSION, &entry)) return qm::FILE_TYPE_DNG;
   std::string maker;
   if (tiff.FindTag(TIFF_MAKE, &entry) && tiff.Text(entry, &maker) && !maker.empty()) {
     int32_t type = TypeByMaker(maker, tiff);
-    return type ? type : kTIF;
+    return type ? type : qm::FILE_TYPE_TIF;
   }
   // Some Sony files keep the maker's name only in their maker notes.
   std::string_view all(reinterpret_cast<const char*>(head.data()), head.size());
-  return all.find("SONY") != std::string_view::npos ? kARW : kTIF;
+  return all.find("SONY") != std::string_view::npos ? qm::FILE_TYPE_ARW : qm::FILE_TYPE_TIF;
 }
 
 }  // namespace
@@ -88,7 +80,7 @@ int TiffFiles::CheckHeader(const uint8_t* s, CRawFileInfo* record, CRAWSearchCon
   // What the first sector shows of a camera's marks; a file that shows
   // none is typed once it can be read beyond its first sector.
   const int32_t type = TypeOf(s, tiff, ByteSpan(s, kSectorSize));
-  record->fileType = type == kTIF ? 0 : type;
+  record->fileType = type == qm::FILE_TYPE_TIF ? 0 : type;
   return 1;
 }
 
@@ -103,7 +95,7 @@ int TiffFiles::ComputeSize(CRawFileInfo* record, IStorageDev* device) {
   const uint8_t* head = reader.ByteAt(0, headLength);
   const int32_t type = TypeOf(header, tiff, head ? ByteSpan(head, headLength) : ByteSpan());
   uint64_t size = 0;
-  if (type == kTIF) {
+  if (type == qm::FILE_TYPE_TIF) {
     if (!PlainTiffSize(reader, bigEndian, &size)) return 0;
   } else {
     uint32_t first;

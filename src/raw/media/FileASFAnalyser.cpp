@@ -3,13 +3,12 @@
 #include <cstring>
 #include <iterator>
 
+#include "fs/FileTypeCode.h"
 #include "fs/ScanOptions.h"
 #include "storage/ByteSpan.h"
 #include "storage/IStorageDev.h"
 
 namespace {
-
-constexpr int32_t kTypeASF = 5;
 
 // GUIDs in their stored byte order.
 constexpr uint8_t kHeaderObject[16] = {0x30, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11,
@@ -40,7 +39,7 @@ void FileASFAnalyser::RegisterSignatures(std::vector<SignatureEntry>& list) {
 
 int FileASFAnalyser::CheckHeader(const uint8_t* sector, CRawFileInfo* record, CRAWSearchController*) {
   if (std::memcmp(sector, kHeaderObject, 16) != 0) return 0;
-  record->fileType = kTypeASF;
+  record->fileType = qm::FILE_TYPE_ASF;
   return 1;
 }
 

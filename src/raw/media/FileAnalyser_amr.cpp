@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "fs/FileTypeCode.h"
 #include "raw/ByteWindowReader.h"
 
 namespace {
@@ -22,7 +23,7 @@ void FileAnalyser_amr::RegisterSignatures(std::vector<SignatureEntry>& list) { R
 
 int FileAnalyser_amr::CheckHeader(const uint8_t* sector, CRawFileInfo* record, CRAWSearchController*) {
   if (std::memcmp(sector, "#!AMR\n", kMagicLength) != 0 || EndsStream(sector + kMagicLength)) return 0;
-  record->fileType = 81;
+  record->fileType = qm::FILE_TYPE_AMR;
   return 1;
 }
 

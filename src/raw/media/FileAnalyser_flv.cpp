@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "fs/FileTypeCode.h"
 #include "raw/ByteWindowReader.h"
 
 void FileAnalyser_flv::RegisterSignatures(std::vector<SignatureEntry>& list) { Register(list, {'F', 'L', 'V', 0x01}); }
@@ -10,7 +11,7 @@ int FileAnalyser_flv::CheckHeader(const uint8_t* sector, CRawFileInfo* record, C
   // Flags: audio (0x04) and video (0x01) only.
   if (std::memcmp(sector, "FLV\x01", 4) != 0 || (sector[4] & ~0x05) != 0 || ByteSpan(sector, 512).Be32At(5) < 9)
     return 0;
-  record->fileType = 73;
+  record->fileType = qm::FILE_TYPE_FLV;
   return 1;
 }
 

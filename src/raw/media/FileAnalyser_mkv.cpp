@@ -4,13 +4,11 @@
 #include <cstring>
 #include <string_view>
 
+#include "fs/FileTypeCode.h"
 #include "raw/ByteWindowReader.h"
 
 namespace {
 
-constexpr int32_t kTypeMatroska = 77;
-constexpr int32_t kTypeWebM = 78;
-constexpr int32_t kTypeOtherEbml = 79;
 constexpr uint64_t kSegmentWithin = 512;
 
 // An EBML variable-length integer at offset: its length comes from the
@@ -68,7 +66,7 @@ void FileAnalyser_mkv::RegisterSignatures(std::vector<SignatureEntry>& list) { R
 
 int FileAnalyser_mkv::CheckHeader(const uint8_t* sector, CRawFileInfo* record, CRAWSearchController*) {
   if (std::memcmp(sector, "\x1A\x45\xDF\xA3", 4) != 0) return 0;
-  record->fileType = kTypeMatroska;
+  record->fileType = qm::FILE_TYPE_MKV;
   return 1;
 }
 
@@ -87,11 +85,11 @@ int FileAnalyser_mkv::ComputeSize(CRawFileInfo* record, IStorageDev* device) {
   std::string_view docType;
   if (!FindDocType(start.Slice(bodyStart, headerSize.value), &docType)) return 0;
   if (docType == "matroska")
-    record->fileType = kTypeMatroska;
+    record->fileType = qm::FILE_TYPE_MKV;
   else if (docType == "webm")
-    record->fileType = kTypeWebM;
+    record->fileType = qm::FILE_TYPE_WEBM;
   else
-    record->fileType = kTypeOtherEbml;
+    record->fileType = qm::FILE_TYPE_EBML;
 
   // A live recording leaves the size unknown; its end cannot be told.
   if (segmentSize.unknown || segmentSize.value == 0) return 0;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "fs/FileTypeCode.h"
 #include "raw/ByteWindowReader.h"
 
 namespace {
@@ -29,7 +30,7 @@ int FileAnalyser_mlv::CheckHeader(const uint8_t* sector, CRawFileInfo* record, C
   // file may leave both at 0.
   bool numbered = (fileCount == 0 && fileNumber == 0) || fileNumber < fileCount;
   if (std::memcmp(sector, "MLVI", 4) != 0 || header.Le32At(4) < 52 || !numbered) return 0;
-  record->fileType = 80;
+  record->fileType = qm::FILE_TYPE_MLV;
   return 1;
 }
 

@@ -2,13 +2,11 @@
 
 #include <cstring>
 
+#include "fs/FileTypeCode.h"
 #include "raw/ByteWindowReader.h"
 
 namespace {
 
-constexpr int32_t kTypeOgg = 74;
-constexpr int32_t kTypeTheoraFirst = 75;  // Theora is the first stream
-constexpr int32_t kTypeTheoraSecond = 76;  // Theora follows a first stream's header page
 constexpr uint64_t kPageHeaderMax = 27 + 255;
 constexpr uint64_t kPageSizeMax = 65307;
 constexpr uint64_t kLargestFragment = 3072;  // streams this small are mostly fragments
@@ -21,11 +19,11 @@ int FileAnalyser_ogg::CheckHeader(const uint8_t* sector, CRawFileInfo* record, C
   // Only a page that begins a logical stream starts a file.
   if (std::memcmp(sector, "OggS\0", 5) != 0 || !(sector[5] & 0x02)) return 0;
   if (std::memcmp(sector + 28, "\x80theora", 7) == 0)
-    record->fileType = kTypeTheoraFirst;
+    record->fileType = qm::FILE_TYPE_OGM;
   else if (std::memcmp(sector + 120, "\x80theora", 7) == 0)
-    record->fileType = kTypeTheoraSecond;
+    record->fileType = qm::FILE_TYPE_OGV;
   else
-    record->fileType = kTypeOgg;
+    record->fileType = qm::FILE_TYPE_OGG;
   return 1;
 }
 

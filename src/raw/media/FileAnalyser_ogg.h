@@ -2,11 +2,12 @@
 // pages.
 #pragma once
 
+#include "fs/FileTypeCode.h"
 #include "raw/RawFileAnalyser.h"
 
 class FileAnalyser_ogg : public IRawFileAnalyser {
 public:
-  FileAnalyser_ogg() : IRawFileAnalyser(74) {}
+  FileAnalyser_ogg() : IRawFileAnalyser(qm::FILE_TYPE_OGG) {}
   void RegisterSignatures(std::vector<SignatureEntry>& list) override;
   int ComputeSize(CRawFileInfo* record, IStorageDev* device) override;
   int CheckHeader(const uint8_t* sector, CRawFileInfo* record, CRAWSearchController* engine) override;

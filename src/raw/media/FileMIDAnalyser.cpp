@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "fs/FileTypeCode.h"
 #include "fs/ScanOptions.h"
 #include "raw/ByteWindowReader.h"
 #include "raw/docs/AsciiMatch.h"
@@ -13,7 +14,7 @@ void FileMIDAnalyser::RegisterSignatures(std::vector<SignatureEntry>& list) {
 int FileMIDAnalyser::CheckHeader(const uint8_t* sector, CRawFileInfo* record, CRAWSearchController*) {
   ByteSpan header(sector, 512);
   if (std::memcmp(sector, "MThd\0\0\0\x06", 8) != 0 || header.Be16At(8) > 2 || header.Le16At(10) == 0) return 0;
-  record->fileType = 35;
+  record->fileType = qm::FILE_TYPE_MID;
   return 1;
 }
 

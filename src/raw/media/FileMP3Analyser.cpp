@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "fs/FileTypeCode.h"
 #include "raw/ByteWindowReader.h"
 #include "raw/CarveLimit.h"
 
@@ -74,7 +75,7 @@ void FileMP3Analyser::RegisterSignatures(std::vector<SignatureEntry>& list) { Re
 
 int FileMP3Analyser::CheckHeader(const uint8_t* sector, CRawFileInfo* record, CRAWSearchController*) {
   if (Id3v2Size(sector) == 0) return 0;
-  record->fileType = 40;
+  record->fileType = qm::FILE_TYPE_MP3;
   return 1;
 }
 

@@ -3,11 +3,12 @@
 // when one follows the last frame.
 #pragma once
 
+#include "fs/FileTypeCode.h"
 #include "raw/RawFileAnalyser.h"
 
 class FileMP3Analyser : public IRawFileAnalyser {
 public:
-  FileMP3Analyser() : IRawFileAnalyser(40) {}
+  FileMP3Analyser() : IRawFileAnalyser(qm::FILE_TYPE_MP3) {}
   void RegisterSignatures(std::vector<SignatureEntry>& list) override;
   int ComputeSize(CRawFileInfo* record, IStorageDev* device) override;
   int CheckHeader(const uint8_t* sector, CRawFileInfo* record, CRAWSearchController* engine) override;

@@ -3,19 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "fs/FileTypeCode.h"
 #include "raw/ByteWindowReader.h"
 #include "raw/CarveLimit.h"
 #include "storage/IStorageDev.h"
 
 namespace {
-
-constexpr int32_t k3GP = 1;
-constexpr int32_t kMOV = 39;
-constexpr int32_t kMP4 = 41;
-constexpr int32_t kHEIC = 89;
-constexpr int32_t kHEIF = 90;
-constexpr int32_t kAVIF = 91;
-constexpr int32_t kCR3 = 92;
 
 constexpr uint32_t kMaxFtypSize = 4096;
 constexpr int kMaxBoxes = 100000;
@@ -27,13 +20,19 @@ struct Brand {
 
 // Brands written by cameras, phones and encoders.
 constexpr Brand kBrands[] = {
-    {"heic", kHEIC}, {"heix", kHEIC}, {"heim", kHEIC}, {"heis", kHEIC}, {"hevc", kHEIC}, {"hevx", kHEIC},
-    {"hevm", kHEIC}, {"hevs", kHEIC}, {"avif", kAVIF}, {"avis", kAVIF}, {"mif1", kHEIF}, {"mif2", kHEIF},
-    {"msf1", kHEIF}, {"crx ", kCR3},  {"qt  ", kMOV},  {"3gp", k3GP},   {"3g2", k3GP},   {"3ge", k3GP},
-    {"3gg", k3GP},   {"3gs", k3GP},   {"iso", kMP4},   {"mp41", kMP4},  {"mp42", kMP4},  {"mp71", kMP4},
-    {"avc1", kMP4},  {"M4V", kMP4},   {"M4A ", kMP4},  {"M4B ", kMP4},  {"M4P ", kMP4},  {"F4V ", kMP4},
-    {"F4P ", kMP4},  {"dash", kMP4},  {"MSNV", kMP4},  {"NDAS", kMP4},  {"XAVC", kMP4},  {"mmp4", kMP4},
-    {"MP4 ", kMP4},  {"caqv", kMP4},  {"CAEP", kMP4},
+    {"heic", qm::FILE_TYPE_HEIC}, {"heix", qm::FILE_TYPE_HEIC}, {"heim", qm::FILE_TYPE_HEIC},
+    {"heis", qm::FILE_TYPE_HEIC}, {"hevc", qm::FILE_TYPE_HEIC}, {"hevx", qm::FILE_TYPE_HEIC},
+    {"hevm", qm::FILE_TYPE_HEIC}, {"hevs", qm::FILE_TYPE_HEIC}, {"avif", qm::FILE_TYPE_AVIF},
+    {"avis", qm::FILE_TYPE_AVIF}, {"mif1", qm::FILE_TYPE_HEIF}, {"mif2", qm::FILE_TYPE_HEIF},
+    {"msf1", qm::FILE_TYPE_HEIF}, {"crx ", qm::FILE_TYPE_CR3},  {"qt  ", qm::FILE_TYPE_MOV},
+    {"3gp", qm::FILE_TYPE_3GP},   {"3g2", qm::FILE_TYPE_3GP},   {"3ge", qm::FILE_TYPE_3GP},
+    {"3gg", qm::FILE_TYPE_3GP},   {"3gs", qm::FILE_TYPE_3GP},   {"iso", qm::FILE_TYPE_MP4},
+    {"mp41", qm::FILE_TYPE_MP4},  {"mp42", qm::FILE_TYPE_MP4},  {"mp71", qm::FILE_TYPE_MP4},
+    {"avc1", qm::FILE_TYPE_MP4},  {"M4V", qm::FILE_TYPE_MP4},   {"M4A ", qm::FILE_TYPE_MP4},
+    {"M4B ", qm::FILE_TYPE_MP4},  {"M4P ", qm::FILE_TYPE_MP4},  {"F4V ", qm::FILE_TYPE_MP4},
+    {"F4P ", qm::FILE_TYPE_MP4},  {"dash", qm::FILE_TYPE_MP4},  {"MSNV", qm::FILE_TYPE_MP4},
+    {"NDAS", qm::FILE_TYPE_MP4},  {"XAVC", qm::FILE_TYPE_MP4},  {"mmp4", qm::FILE_TYPE_MP4},
+    {"MP4 ", qm::FILE_TYPE_MP4},  {"caqv", qm::FILE_TYPE_MP4},  {"CAEP", qm::FILE_TYPE_MP4},
 };
 
 int32_t BrandType(const uint8_t* brand) {
@@ -63,11 +62,11 @@ int32_t TypeOfBrands(const uint8_t* ftyp, size_t length) {
   const size_t end = std::min<size_t>(size, length);
   int32_t major = BrandType(ftyp + 8);
   // The generic image brands say HEIF; a compatible brand may say which.
-  bool generic = major == kHEIF || major == 0;
+  bool generic = major == qm::FILE_TYPE_HEIF || major == 0;
   int32_t image = 0, other = 0;
   for (size_t at = 16; at + 4 <= end; at += 4) {
     int32_t t = BrandType(ftyp + at);
-    if ((t == kHEIC || t == kAVIF) && !image) image = t;
+    if ((t == qm::FILE_TYPE_HEIC || t == qm::FILE_TYPE_AVIF) && !image) image = t;
     if (t && !other) other = t;
   }
   if (!generic) return major;
@@ -88,7 +87,7 @@ int FileMP4Analyser::CheckHeader(const uint8_t* sector, CRawFileInfo* record, CR
     if ((std::memcmp(sector + 4, "moov", 4) != 0 && std::memcmp(sector + 4, "mdat", 4) != 0) ||
         (size < 8 && size != 1))
       return 0;
-    type = kMOV;
+    type = qm::FILE_TYPE_MOV;
   }
   record->fileType = type;
   return 1;

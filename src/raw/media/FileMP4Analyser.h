@@ -6,12 +6,13 @@
 // file.
 #pragma once
 
+#include "fs/FileTypeCode.h"
 #include "raw/CoveredSectors.h"
 #include "raw/RawFileAnalyser.h"
 
 class FileMP4Analyser : public IRawFileAnalyser {
 public:
-  explicit FileMP4Analyser(int32_t code = 41) : IRawFileAnalyser(code) {}
+  explicit FileMP4Analyser(int32_t code = qm::FILE_TYPE_MP4) : IRawFileAnalyser(code) {}
   void RegisterSignatures(std::vector<SignatureEntry>& list) override;
   int ComputeSize(CRawFileInfo* record, IStorageDev* device) override;
   int CheckHeader(const uint8_t* sector, CRawFileInfo* record, CRAWSearchController* engine) override;

@@ -1,13 +1,12 @@
 #include "raw/media/FileMPEGTSAnalyser.h"
 
+#include "fs/FileTypeCode.h"
 #include "raw/ByteWindowReader.h"
 #include "raw/CarveLimit.h"
 #include "storage/IStorageDev.h"
 
 namespace {
 
-constexpr int32_t kTS = 103;
-constexpr int32_t kMTS = 104;
 constexpr uint8_t kSync = 0x47;
 constexpr uint8_t kTransportError = 0x80;
 // Fewer packets than this are taken for chance sync bytes.
@@ -43,9 +42,9 @@ void FileMPEGTSAnalyser::RegisterSignatures(std::vector<SignatureEntry>& list) {
 int FileMPEGTSAnalyser::CheckHeader(const uint8_t* sector, CRawFileInfo* record, CRAWSearchController*) {
   if (stream_.Inside(record->startSector)) return 0;
   if (Starts(sector, kPlain)) {
-    record->fileType = kTS;
+    record->fileType = qm::FILE_TYPE_TS;
   } else if (Starts(sector, kStamped)) {
-    record->fileType = kMTS;
+    record->fileType = qm::FILE_TYPE_MTS;
   } else {
     return 0;
   }

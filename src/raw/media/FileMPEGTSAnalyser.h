@@ -5,12 +5,13 @@
 // inside a stream found before is not a new file.
 #pragma once
 
+#include "fs/FileTypeCode.h"
 #include "raw/CoveredSectors.h"
 #include "raw/RawFileAnalyser.h"
 
 class FileMPEGTSAnalyser : public IRawFileAnalyser {
 public:
-  explicit FileMPEGTSAnalyser(int32_t code = 103) : IRawFileAnalyser(code) {}
+  explicit FileMPEGTSAnalyser(int32_t code = qm::FILE_TYPE_TS) : IRawFileAnalyser(code) {}
   void RegisterSignatures(std::vector<SignatureEntry>& list) override;
   int ComputeSize(CRawFileInfo* record, IStorageDev* device) override;
   int CheckHeader(const uint8_t* sector, CRawFileInfo* record, CRAWSearchController* engine) override;

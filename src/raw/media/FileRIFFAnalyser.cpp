@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "fs/FileTypeCode.h"
 #include "raw/docs/AsciiMatch.h"
 #include "storage/ByteSpan.h"
 
@@ -12,17 +13,18 @@ int32_t RiffKind(const uint8_t* sector) {
   const uint8_t* form = sector + 8;
   const uint8_t* chunk = sector + 12;
   auto is = [](const uint8_t* bytes, const char* text) { return MatchesIgnoreCase(bytes, text, 4); };
-  if (is(form, "WAVE") && is(chunk, "fmt ")) return 62;
-  if (is(form, "AVI ") && is(chunk, "LIST")) return 7;
-  if (is(form, "ACON") && (is(chunk, "LIST") || is(chunk, "anih"))) return 3;
-  if (std::memcmp(form, "CMX1", 4) == 0 && std::memcmp(sector + 20, "{Corel Binary Meta File}", 24) == 0) return 13;
-  if (is(form, "CARC") && is(chunk, "vrsn")) return 12;
-  if (is(form, "CSL2") && is(chunk, "vrsn")) return 16;
+  if (is(form, "WAVE") && is(chunk, "fmt ")) return qm::FILE_TYPE_WAV;
+  if (is(form, "AVI ") && is(chunk, "LIST")) return qm::FILE_TYPE_AVI;
+  if (is(form, "ACON") && (is(chunk, "LIST") || is(chunk, "anih"))) return qm::FILE_TYPE_ANI;
+  if (std::memcmp(form, "CMX1", 4) == 0 && std::memcmp(sector + 20, "{Corel Binary Meta File}", 24) == 0)
+    return qm::FILE_TYPE_CMX;
+  if (is(form, "CARC") && is(chunk, "vrsn")) return qm::FILE_TYPE_CORELDRAW_ARCHIVE;
+  if (is(form, "CSL2") && is(chunk, "vrsn")) return qm::FILE_TYPE_COREL_SYMBOLS;
   static const char* const kCorelDraw[] = {"CDR7", "CDR8", "CDR9", "CDRA", "CDRB", "CDRC"};
   for (const char* cdr : kCorelDraw) {
-    if (is(form, cdr) && is(chunk, "vrsn")) return 10;
+    if (is(form, cdr) && is(chunk, "vrsn")) return qm::FILE_TYPE_CDR;
   }
-  return 54;
+  return qm::FILE_TYPE_RIFF;
 }
 
 }  // namespace

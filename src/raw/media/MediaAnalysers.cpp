@@ -1,5 +1,6 @@
 #include "raw/AnalyserFamilies.h"
 
+#include "fs/FileTypeCode.h"
 #include "raw/media/FileASFAnalyser.h"
 #include "raw/media/FileAUAnalyser.h"
 #include "raw/media/FileAnalyser_amr.h"
@@ -17,24 +18,28 @@
 
 void CreateMediaAnalysers(int32_t code, AnalyserList& out) {
   switch (code) {
-    case 1: case 39: case 41: case 89: case 90: case 91: case 92:
+    case qm::FILE_TYPE_3GP: case qm::FILE_TYPE_MOV: case qm::FILE_TYPE_MP4: case qm::FILE_TYPE_HEIC:
+    case qm::FILE_TYPE_HEIF: case qm::FILE_TYPE_AVIF: case qm::FILE_TYPE_CR3:
       out.push_back(std::make_unique<FileMP4Analyser>(code));
       break;
-    case 3: case 7: case 10: case 12: case 13: case 16: case 54: case 62:
+    case qm::FILE_TYPE_ANI: case qm::FILE_TYPE_AVI: case qm::FILE_TYPE_CDR: case qm::FILE_TYPE_CORELDRAW_ARCHIVE:
+    case qm::FILE_TYPE_CMX: case qm::FILE_TYPE_COREL_SYMBOLS: case qm::FILE_TYPE_RIFF: case qm::FILE_TYPE_WAV:
       out.push_back(std::make_unique<FileRIFFAnalyser>());
       break;
-    case 5: out.push_back(std::make_unique<FileASFAnalyser>()); break;
-    case 6: out.push_back(std::make_unique<FileAUAnalyser>()); break;
-    case 35: out.push_back(std::make_unique<FileMIDAnalyser>()); break;
-    case 40: out.push_back(std::make_unique<FileMP3Analyser>()); break;
-    case 57: out.push_back(std::make_unique<FileSWFAnalyser>()); break;
-    case 73: out.push_back(std::make_unique<FileAnalyser_flv>()); break;
-    case 74: case 75: case 76: out.push_back(std::make_unique<FileAnalyser_ogg>()); break;
-    case 77: case 78: case 79: out.push_back(std::make_unique<FileAnalyser_mkv>()); break;
-    case 80: out.push_back(std::make_unique<FileAnalyser_mlv>()); break;
-    case 81: out.push_back(std::make_unique<FileAnalyser_amr>()); break;
-    case 84: out.push_back(std::make_unique<FileAnalyser_flp>()); break;
-    case 103: case 104: out.push_back(std::make_unique<FileMPEGTSAnalyser>(code)); break;
+    case qm::FILE_TYPE_ASF: out.push_back(std::make_unique<FileASFAnalyser>()); break;
+    case qm::FILE_TYPE_AU: out.push_back(std::make_unique<FileAUAnalyser>()); break;
+    case qm::FILE_TYPE_MID: out.push_back(std::make_unique<FileMIDAnalyser>()); break;
+    case qm::FILE_TYPE_MP3: out.push_back(std::make_unique<FileMP3Analyser>()); break;
+    case qm::FILE_TYPE_SWF: out.push_back(std::make_unique<FileSWFAnalyser>()); break;
+    case qm::FILE_TYPE_FLV: out.push_back(std::make_unique<FileAnalyser_flv>()); break;
+    case qm::FILE_TYPE_OGG: case qm::FILE_TYPE_OGM: case qm::FILE_TYPE_OGV:
+      out.push_back(std::make_unique<FileAnalyser_ogg>()); break;
+    case qm::FILE_TYPE_MKV: case qm::FILE_TYPE_WEBM: case qm::FILE_TYPE_EBML:
+      out.push_back(std::make_unique<FileAnalyser_mkv>()); break;
+    case qm::FILE_TYPE_MLV: out.push_back(std::make_unique<FileAnalyser_mlv>()); break;
+    case qm::FILE_TYPE_AMR: out.push_back(std::make_unique<FileAnalyser_amr>()); break;
+    case qm::FILE_TYPE_FLP: out.push_back(std::make_unique<FileAnalyser_flp>()); break;
+    case qm::FILE_TYPE_TS: case qm::FILE_TYPE_MTS: out.push_back(std::make_unique<FileMPEGTSAnalyser>(code)); break;
     default: break;
   }
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "fs/FileSystemTypes.h"
 #include "storage/IStorageDev.h"
 
 enum DynamicVolumeKind {
@@ -38,7 +39,7 @@ struct VolumeExtent {
 struct VolumeInfo {
   std::string diskGroupName;
   std::string volumeName;
-  int fileSystemType = 7;
+  int fileSystemType = FS_UNKNOWN;
   uint64_t sizeSectors = 0;
 };
 

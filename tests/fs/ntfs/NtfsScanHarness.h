@@ -27,7 +27,7 @@ inline void RunSweep(CNTFSSearchController& engine, IStorageDev* device, uint64_
     const uint64_t total = source->GetSectorCount();
     for (uint64_t first = 0; first < total; first += blockSectors) {
       if (cache && !cache->WaitForBlock()) break;
-      for (int c : {8, 9, 11, 14, 15}) statistics->counters[c] = 0;
+      for (ScanCounter c : kPerBlockCounters) statistics->counters[c] = 0;
       engine.SearchBlock(first, std::min(blockSectors, total - first), statistics);
       if (cache) cache->ReleaseBlock();
     }
