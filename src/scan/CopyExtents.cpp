@@ -6,7 +6,7 @@
 
 #include "fs/DataRunList.h"
 #include "scan/IFileRecoverCallback.h"
-#include "scan/Lznt1Decoder.h"
+#include "fs/ntfs/Lznt1Decoder.h"
 #include "scan/OutputSink.h"
 #include "scan/RecoveryJob.h"
 #include "storage/IStorageDev.h"

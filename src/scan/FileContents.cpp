@@ -3,11 +3,11 @@
 #include <vector>
 
 #include "fs/FileNode.h"
+#include "fs/ntfs/ResidentData.h"
 #include "scan/CopyExtents.h"
 #include "scan/IFileRecoverCallback.h"
 #include "scan/OutputSink.h"
 #include "scan/RecoveryJob.h"
-#include "scan/ResidentData.h"
 
 int CopyFileContents(RecoveryJob& job, CFileNode* node, OutputSink& sink) {
   IFileProperties* record = node->GetRecord();

@@ -1,4 +1,4 @@
-#include "scan/ResidentData.h"
+#include "fs/ntfs/ResidentData.h"
 
 #include "fs/ntfs/SingleRecordReaders.h"
 

@@ -1,4 +1,4 @@
-#include "scan/Lznt1Decoder.h"
+#include "fs/ntfs/Lznt1Decoder.h"
 
 #include <algorithm>
 #include <cstring>
