@@ -12,7 +12,7 @@
 #include "app/CardRecoveryApp.h"
 #include "app/TestHooks.h"
 #include "report/Dlg.h"
-#include "ui/CardMainFrame.h"
+#include "ui/frame/CardMainFrame.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include "UiTestSupport.h"
 #include "app/DRConfig.h"
 #include "storage/enum/DeviceRecord.h"
-#include "ui/CardMainFrame.h"
-#include "ui/CardPartiPage.h"
-#include "ui/DRRecModeController.h"
-#include "ui/DeviceRowListModel.h"
-#include "ui/DiskListCtrl.h"
+#include "ui/frame/CardMainFrame.h"
+#include "ui/devices/CardPartiPage.h"
+#include "ui/frame/DRRecModeController.h"
+#include "ui/devices/DeviceRowListModel.h"
+#include "ui/widgets/DiskListCtrl.h"
 
 namespace {
 

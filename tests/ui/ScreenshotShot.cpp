@@ -4,10 +4,10 @@
 #include <cstdio>
 
 #include "UiTestSupport.h"
-#include "ui/CardMainFrame.h"
-#include "ui/CardPartiPage.h"
-#include "ui/DRFileBrowserPage.h"
-#include "ui/DRRecModeController.h"
+#include "ui/frame/CardMainFrame.h"
+#include "ui/devices/CardPartiPage.h"
+#include "ui/browser/DRFileBrowserPage.h"
+#include "ui/frame/DRRecModeController.h"
 #include "storage/enum/DeviceRecord.h"
 
 ShotContext::ShotContext(CCardMainFrame& frame, const DeviceRecord* card, QString outDir)

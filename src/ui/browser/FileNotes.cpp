@@ -6,7 +6,7 @@
 #include "fs/FileNode.h"
 #include "scan/UnreadableBytes.h"
 #include "storage/SectorRanges.h"
-#include "ui/UiText.h"
+#include "ui/widgets/UiText.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ui/IListModel.h"
+#include "ui/widgets/IListModel.h"
 
 class CFileNode;
 class SectorRanges;

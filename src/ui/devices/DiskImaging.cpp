@@ -10,7 +10,7 @@
 #include "app/WideText.h"
 #include "storage/ImagingJob.h"
 #include "storage/RescueMapFile.h"
-#include "ui/UiText.h"
+#include "ui/widgets/UiText.h"
 #include "ui/devices/ImagingPanel.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <cstring>
 
 #include "fs/WorkerPump.h"
-#include "ui/SizeText.h"
-#include "ui/UiStyle.h"
-#include "ui/UiText.h"
-#include "ui/WizardButton.h"
+#include "ui/widgets/SizeText.h"
+#include "ui/widgets/UiStyle.h"
+#include "ui/widgets/UiText.h"
+#include "ui/frame/WizardButton.h"
 #include "ui/widgets/RescueMapStrip.h"
 #include "ui/widgets/TimeText.h"
 

@@ -11,7 +11,7 @@
 
 #include "storage/DiskImager.h"
 #include "storage/ImagingJob.h"
-#include "ui/ProgressPanel.h"
+#include "ui/scanning/ProgressPanel.h"
 #include "ui/devices/ImagerCallback.h"
 
 class CRescueMapStrip;

@@ -1,7 +1,7 @@
 #include "ui/devices/SavedScanSource.h"
 
 #include "storage/DiskDev.h"
-#include "ui/DeviceLists.h"
+#include "ui/devices/DeviceLists.h"
 
 namespace qm {
 

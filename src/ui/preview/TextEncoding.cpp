@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ui/AnsiText.h"
+#include "ui/preview/AnsiText.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "ui/SavingTexts.h"
-#include "ui/UiText.h"
+#include "ui/saving/SavingTexts.h"
+#include "ui/widgets/UiText.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "ui/widgets/ColumnWidths.h"
 
-#include "ui/ListColumn.h"
+#include "ui/widgets/ListColumn.h"
 #include "ui/widgets/CellLines.h"
 #include "ui/widgets/TimeText.h"
 

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "ui/UiText.h"
+#include "ui/widgets/UiText.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "ScreenshotShot.h"
 #include "TestSupport.h"
 #include "storage/enum/DeviceRecord.h"
-#include "ui/CardMainFrame.h"
-#include "ui/CardPartiPage.h"
-#include "ui/WizardButton.h"
+#include "ui/frame/CardMainFrame.h"
+#include "ui/devices/CardPartiPage.h"
+#include "ui/frame/WizardButton.h"
 #include "ui/devices/ImagingPanel.h"
 
 namespace {

@@ -10,14 +10,14 @@
 #include "UiTestSupport.h"
 #include "fs/FileNode.h"
 #include "storage/DiskDev.h"
-#include "ui/CardMainFrame.h"
-#include "ui/CardPartiPage.h"
-#include "ui/DRFileBrowserPage.h"
-#include "ui/DRRecModeController.h"
-#include "ui/DeviceRowListModel.h"
-#include "ui/DiskListCtrl.h"
-#include "ui/FileListModel.h"
-#include "ui/StateTreeCtrl.h"
+#include "ui/frame/CardMainFrame.h"
+#include "ui/devices/CardPartiPage.h"
+#include "ui/browser/DRFileBrowserPage.h"
+#include "ui/frame/DRRecModeController.h"
+#include "ui/devices/DeviceRowListModel.h"
+#include "ui/widgets/DiskListCtrl.h"
+#include "ui/browser/FileListModel.h"
+#include "ui/browser/StateTreeCtrl.h"
 
 namespace {
 

@@ -16,13 +16,13 @@
 #include "UiTestSupport.h"
 #include "fs/FileNode.h"
 #include "storage/enum/DeviceRecord.h"
-#include "ui/CardMainFrame.h"
-#include "ui/DRFileBrowserPage.h"
-#include "ui/RecoveringDlg.h"
-#include "ui/SaveCompleteDlg.h"
-#include "ui/SaveRoad.h"
-#include "ui/SelPathSaveFilesDlg.h"
-#include "ui/ShellTreeCtrl.h"
+#include "ui/frame/CardMainFrame.h"
+#include "ui/browser/DRFileBrowserPage.h"
+#include "ui/saving/RecoveringDlg.h"
+#include "ui/saving/SaveCompleteDlg.h"
+#include "ui/saving/SaveRoad.h"
+#include "ui/saving/SelPathSaveFilesDlg.h"
+#include "ui/saving/ShellTreeCtrl.h"
 
 namespace {
 

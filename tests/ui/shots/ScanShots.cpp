@@ -16,12 +16,12 @@
 #include "app/StringTable.h"
 #include "fs/WorkerPump.h"
 #include "storage/enum/DeviceRecord.h"
-#include "ui/BuildDirectoryDlg.h"
-#include "ui/CardMainFrame.h"
-#include "ui/CardPartiPage.h"
-#include "ui/DRRecModeController.h"
-#include "ui/IntelligentSearchingDialog.h"
-#include "ui/ScanProgressSession.h"
+#include "ui/scanning/BuildDirectoryDlg.h"
+#include "ui/frame/CardMainFrame.h"
+#include "ui/devices/CardPartiPage.h"
+#include "ui/frame/DRRecModeController.h"
+#include "ui/scanning/IntelligentSearchingDialog.h"
+#include "ui/scanning/ScanProgressSession.h"
 
 namespace {
 

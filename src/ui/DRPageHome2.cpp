@@ -1,3 +1,0 @@
-#include "ui/DRPageHome2.h"
-
-CDRPageHome2::~CDRPageHome2() = default;

@@ -1,8 +1,0 @@
-#include "ui/UiText.h"
-
-#include "app/DRConfig.h"
-#include "app/StringTable.h"
-
-QString UiText(int id) { return QString::fromStdWString(LoadText(id)); }
-
-QString ProductName() { return QString::fromStdWString(GetConfig().ProductName()); }

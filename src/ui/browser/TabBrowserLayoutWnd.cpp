@@ -1,0 +1,78 @@
+#include "ui/browser/TabBrowserLayoutWnd.h"
+
+#include <QPainter>
+
+#include "ui/browser/DRThumbnailCtrl.h"
+#include "ui/widgets/DiskListCtrl.h"
+#include "ui/widgets/MsgPromptWnd.h"
+#include "ui/frame/WizardBtnGroup.h"
+#include "ui/frame/WizardButton.h"
+
+namespace {
+
+const QColor kBackground{0xEF, 0xF3, 0xF7};
+// The frame around the view, from the inside out.
+const QColor kFrame[] = {{0xE0, 0xE7, 0xED}, {0xE3, 0xE9, 0xEF}, {0xE5, 0xEB, 0xF0}, {0xE7, 0xEB, 0xF2}, {0xE9, 0xED, 0xF3}};
+constexpr int kInset = 5;
+constexpr int kBottomFree = 35;
+constexpr int kButtonBand = 40;
+
+}  // namespace
+
+TabBrowserLayoutWnd::TabBrowserLayoutWnd(QWidget* parent) : QWidget(parent) {}
+
+void TabBrowserLayoutWnd::SetParts(CMsgPromptWnd* prompt, CDiskListCtrl* list, DRThumbnailCtrl* thumbs,
+                                   WizardButton* next, WizardButton* back) {
+  prompt_ = prompt;
+  list_ = list;
+  thumbs_ = thumbs;
+  next_ = next;
+  back_ = back;
+  for (QWidget* w : {static_cast<QWidget*>(prompt), static_cast<QWidget*>(list), static_cast<QWidget*>(thumbs),
+                     static_cast<QWidget*>(next), static_cast<QWidget*>(back)}) {
+    w->setParent(this);
+  }
+  prompt->show();
+  list->show();
+  thumbs->hide();
+  next->show();
+  back->show();
+  connect(prompt, &CMsgPromptWnd::relayout, this, &TabBrowserLayoutWnd::Relayout);
+  Relayout();
+}
+
+void TabBrowserLayoutWnd::ShowThumbnails(bool on) {
+  thumbs_->setVisible(on);
+  list_->setVisible(!on);
+  Relayout();
+}
+
+QRect TabBrowserLayoutWnd::ViewRect() const {
+  const int top = prompt_ && !prompt_->isHidden() ? CMsgPromptWnd::kHeight : 0;
+  return QRect(kInset, top + kInset, width() - 2 * kInset, height() - top - 2 * kInset - kBottomFree);
+}
+
+void TabBrowserLayoutWnd::Relayout() {
+  if (!list_) return;
+  if (prompt_) prompt_->setGeometry(0, 0, width(), CMsgPromptWnd::kHeight);
+  const QRect view = ViewRect();
+  list_->setGeometry(view);
+  thumbs_->setGeometry(view);
+  const int y = height() - kButtonBand + (kButtonBand - CWizardBtnGroup::kHeight) / 2;
+  next_->move(width() - CWizardBtnGroup::kWidth - 8, y);
+  back_->move(width() - 2 * CWizardBtnGroup::kWidth - 22, y);
+  update();
+}
+
+void TabBrowserLayoutWnd::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), kBackground);
+  QRect frame = ViewRect();
+  for (const QColor& colour : kFrame) {
+    frame.adjust(-1, -1, 1, 1);
+    painter.setPen(colour);
+    painter.drawRect(frame.adjusted(0, 0, -1, -1));
+  }
+}
+
+void TabBrowserLayoutWnd::resizeEvent(QResizeEvent*) { Relayout(); }

@@ -1,0 +1,53 @@
+// The save-path dialog ("Select path to save files"): how much is ticked,
+// a folder tree to pick the target from, and the room on its volume. OK
+// runs the target checks, then the saving dialog and the result dialog;
+// a refusal ends the dialog as cancelled with nothing written.
+#pragma once
+
+#include <QDialog>
+#include <cstdint>
+
+#include "ui/saving/SaveTargetChecks.h"
+
+class CDRMainFrame;
+class CShellTreeCtrl;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class CSelPathSaveFilesDlg : public QDialog {
+  Q_OBJECT
+
+public:
+  // frame, when given, takes no input and stays open while files are saved.
+  CSelPathSaveFilesDlg(QWidget* parent, CDRMainFrame* frame, CFileSystemNode* root, SaveSource source);
+
+  // What selecting a folder in the tree does.
+  void SelectPath(const QString& path);
+  const QString& Path() const { return path_; }
+  // The folder the saving dialog reported ("" before a run).
+  const QString& SavedFolder() const { return savedFolder_; }
+
+  QString SummaryText() const;
+  QString SpaceText() const;
+  CShellTreeCtrl* Tree() const { return tree_; }
+  QPushButton* OkButton() const { return ok_; }
+
+private:
+  void OnOk();
+
+  CDRMainFrame* frame_;
+  CFileSystemNode* root_;
+  SaveSource source_;
+  int fileCount_ = 0;
+  uint64_t byteCount_ = 0;
+  QString path_;
+  QString savedFolder_;
+
+  QLabel* summary_;
+  QLineEdit* pathEdit_;
+  CShellTreeCtrl* tree_;
+  QLabel* space_;
+  QPushButton* ok_;
+  QPushButton* cancel_;
+};

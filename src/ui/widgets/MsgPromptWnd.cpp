@@ -1,0 +1,51 @@
+#include "ui/widgets/MsgPromptWnd.h"
+
+#include <QPainter>
+#include <QToolButton>
+
+#include "ui/widgets/UiArt.h"
+#include "ui/widgets/UiStyle.h"
+#include "ui/widgets/UiText.h"
+
+namespace {
+constexpr int kImageIcon = 156;
+constexpr int kImageClose = 189;
+constexpr int kTextClose = 2018;
+}  // namespace
+
+CMsgPromptWnd::CMsgPromptWnd(const QString& text, QWidget* page) : QWidget(page), text_(text) {
+  auto* close = new QToolButton(this);
+  close->setIcon(QIcon(UiImage(kImageClose)));
+  close->setIconSize(QSize(14, 14));
+  close->setAutoRaise(true);
+  close->setToolTip(UiText(kTextClose));
+  close->setCursor(Qt::PointingHandCursor);
+  close->resize(14, 14);
+  close->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; }"));
+  connect(close, &QToolButton::clicked, this, &CMsgPromptWnd::Close);
+  close_ = close;
+  resize(400, kHeight);
+}
+
+void CMsgPromptWnd::Close() {
+  hide();
+  setParent(nullptr);
+  deleteLater();
+  emit relayout();
+}
+
+void CMsgPromptWnd::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), uicolor::kPrompt);
+  const QPixmap icon = UiImage(kImageIcon);
+  const QSize iconSize = icon.deviceIndependentSize().toSize();
+  const QRect iconRect(QPoint(18, (height() - iconSize.height()) / 2), iconSize);
+  painter.drawPixmap(iconRect, icon);
+  painter.setPen(uicolor::kText);
+  painter.setFont(TahomaFont(11));
+  const int left = iconRect.right() + 1 + 26;
+  painter.drawText(QRect(left, 0, close_->x() - left - 8, height()),
+                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text_);
+}
+
+void CMsgPromptWnd::resizeEvent(QResizeEvent*) { close_->move(width() - 28, height() / 2 - 7); }
