@@ -13,15 +13,13 @@
 #include "app/Log.h"
 #include "app/ObjectNames.h"
 #include "app/TestHooks.h"
+#include "app/TextIds.h"
 #include "app/Watchdog.h"
 #include "app/WideText.h"
 #include "platform/Folders.h"
 
 namespace {
 
-constexpr int kTextAlreadyRunning = 311;
-constexpr int kTextNeedsAdministrator = 332;
-constexpr int kTextMainWindowFailed = 216;
 constexpr int kSharedBufferSink = 1;
 
 // Reading every disk needs the rights of root.
@@ -52,12 +50,12 @@ void CCardRecoveryApp::RunLauncher() {
   testhooks::Trace("launcher " + Pid());
   exitCode_ = 1;
   if (!IsAdministrator()) {
-    ShowMessage(kTextNeedsAdministrator, IAppFrontEnd::kInformation);
+    ShowMessage(qm::text::kYouMustHaveAdministratorRights, IAppFrontEnd::kInformation);
     return;
   }
   // A lock that cannot be made at all does not stop the program.
   if (instanceLock_.Acquire(LockFilePath(kLauncherLockName)) == CInstanceLock::kTaken) {
-    ShowMessage(kTextAlreadyRunning, IAppFrontEnd::kInformation);
+    ShowMessage(qm::text::kThisProgramIsAlreadyRunning, IAppFrontEnd::kInformation);
     return;
   }
   exitCode_ = RunWatchdog() ? 0 : 1;
@@ -67,7 +65,7 @@ bool CCardRecoveryApp::StartWorkingProcess() {
   // Everything this process logs goes to the launcher's shared buffer.
   InitLogW(L"", LOG_INFO, kSharedBufferSink);
   if (instanceLock_.Acquire(LockFilePath(kWorkerLockName)) == CInstanceLock::kTaken) {
-    ShowMessage(kTextAlreadyRunning, IAppFrontEnd::kInformation);
+    ShowMessage(qm::text::kThisProgramIsAlreadyRunning, IAppFrontEnd::kInformation);
     exitCode_ = 1;
     return false;
   }
@@ -85,7 +83,7 @@ bool CCardRecoveryApp::StartWorkingProcess() {
   std::setlocale(LC_ALL, "");
   if (!frontEnd_.CreateMainWindow(GetConfig().WindowCaption())) {
     int err = errno;
-    ShowMessage(kTextMainWindowFailed, IAppFrontEnd::kError);
+    ShowMessage(qm::text::kMPMainWndCreateFail, IAppFrontEnd::kError);
     LogA(LOG_ERROR, "m_pMainWnd->Create GetLastError %d", err);
     exitCode_ = 1;
     return false;

@@ -3,15 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/TextIds.h"
 #include "cli/CliText.h"
 #include "fs/FileTime.h"
-
-namespace {
-
-constexpr int kTextBadRetries = 3467;
-constexpr int kTextImageNeedsTo = 3468;
-
-}  // namespace
 
 const char kUsageText[] =
     "usage: quillmark-recover COMMAND [ARGUMENTS]\n"
@@ -157,7 +151,7 @@ bool ParseCommandLine(int argc, char** argv, CliOptions* out, std::string* error
     } else if (a == "--retries" && command == "image") {
       if (!value(i, "--retries", &v)) return false;
       if (v.empty() || v.size() > 4 || v.find_first_not_of("0123456789") != std::string::npos) {
-        *error = CliText(kTextBadRetries, {v});
+        *error = CliText(qm::text::kRetriesNotANumberFrom, {v});
         return false;
       }
       out->retries = std::stoi(v);
@@ -220,7 +214,7 @@ bool ParseCommandLine(int argc, char** argv, CliOptions* out, std::string* error
     return false;
   }
   if (command == "image" && out->target.empty()) {
-    *error = CliText(kTextImageNeedsTo);
+    *error = CliText(qm::text::kImageNeedsToFILE);
     return false;
   }
   return true;

@@ -7,6 +7,7 @@
 
 #include "app/DRConfig.h"
 #include "app/Log.h"
+#include "app/TextIds.h"
 #include "app/WideText.h"
 #include "cli/CliText.h"
 #include "cli/Commands.h"
@@ -21,40 +22,12 @@ namespace {
 
 using qm::ImagingCheck;
 
-constexpr int kTextProgress = 3440;
-constexpr int kTextLeft = 3441;
-constexpr int kTextCopying = 3442;
-constexpr int kTextSplitting = 3443;
-constexpr int kTextRetrying = 3444;
-constexpr int kTextFinished = 3445;
-constexpr int kTextGoingOn = 3446;
-constexpr int kTextRescued = 3447;
-constexpr int kTextUnreadable = 3448;
-constexpr int kTextStopped = 3449;
-constexpr int kTextWriteFailed = 3450;
-constexpr int kTextMapFailed = 3451;
-constexpr int kTextSourceGone = 3452;
-constexpr int kTextSourceEmpty = 3453;
-constexpr int kTextSamePaths = 3454;
-constexpr int kTextIsSource = 3455;
-constexpr int kTextNoFolder = 3456;
-constexpr int kTextOnSource = 3457;
-constexpr int kTextNotAFile = 3458;
-constexpr int kTextImageWithoutMap = 3459;
-constexpr int kTextMapWithoutImage = 3460;
-constexpr int kTextMapUnreadable = 3461;
-constexpr int kTextMapOtherSize = 3462;
-constexpr int kTextTooLarge = 3463;
-constexpr int kTextCannotCreate = 3464;
-constexpr int kTextCannotWriteMap = 3465;
-constexpr int kTextImageOrMap = 3466;
-
 std::string PhaseText(char phase) {
   switch (phase) {
-    case qm::RESCUE_NON_TRIED: return CliText(kTextCopying);
-    case qm::RESCUE_NON_TRIMMED: return CliText(kTextSplitting);
-    case qm::RESCUE_BAD_SECTOR: return CliText(kTextRetrying);
-    default: return CliText(kTextFinished);
+    case qm::RESCUE_NON_TRIED: return CliText(qm::text::kCopying);
+    case qm::RESCUE_NON_TRIMMED: return CliText(qm::text::kSplittingFailedAreas);
+    case qm::RESCUE_BAD_SECTOR: return CliText(qm::text::kRetryingBadSectors);
+    default: return CliText(qm::text::kFinished);
   }
 }
 
@@ -67,11 +40,12 @@ std::string Percent(uint64_t part, uint64_t whole) {
 // "rescued 12.6 MB of 67.1 MB (18.8%), bad 12.3 KB in 3 areas, 24.0 MB/s,
 // elapsed 00:00:01, left 00:00:02 (copying)"
 std::string ProgressText(const qm::ImagerProgress& p) {
-  std::string text = CliText(kTextProgress, {SizeText(p.rescuedBytes), SizeText(p.totalBytes),
+  std::string text = CliText(qm::text::kRescuedOfBadInAreas, {SizeText(p.rescuedBytes), SizeText(p.totalBytes),
                                              Percent(p.rescuedBytes, p.totalBytes), SizeText(p.badBytes),
                                              std::to_string(p.badAreas),
                                              SizeText(static_cast<uint64_t>(p.bytesPerSecond)), ClockText(p.seconds)});
-  if (p.secondsLeft >= 0 && p.phase != qm::RESCUE_FINISHED) text += CliText(kTextLeft, {ClockText(p.secondsLeft)});
+  if (p.secondsLeft >= 0 && p.phase != qm::RESCUE_FINISHED)
+    text += CliText(qm::text::kLeft, {ClockText(p.secondsLeft)});
   return text + " (" + PhaseText(p.phase) + ")";
 }
 
@@ -92,23 +66,23 @@ private:
 
 std::string CheckText(ImagingCheck check, const std::string& source, const std::string& image,
                       const std::string& map) {
-  const std::string both = CliText(kTextImageOrMap, {image, map});
+  const std::string both = CliText(qm::text::kOrItsMap, {image, map});
   const std::string error = std::strerror(errno);
   switch (check) {
     case ImagingCheck::OK: return {};
-    case ImagingCheck::SOURCE_EMPTY: return CliText(kTextSourceEmpty, {source});
-    case ImagingCheck::SAME_PATHS: return CliText(kTextSamePaths, {image});
-    case ImagingCheck::IS_SOURCE: return CliText(kTextIsSource, {both, source});
-    case ImagingCheck::NO_FOLDER: return CliText(kTextNoFolder, {both});
-    case ImagingCheck::ON_SOURCE_DISK: return CliText(kTextOnSource, {both, source});
-    case ImagingCheck::NOT_A_FILE: return CliText(kTextNotAFile, {both});
-    case ImagingCheck::IMAGE_WITHOUT_MAP: return CliText(kTextImageWithoutMap, {image, map});
-    case ImagingCheck::MAP_WITHOUT_IMAGE: return CliText(kTextMapWithoutImage, {map, image});
-    case ImagingCheck::MAP_UNREADABLE: return CliText(kTextMapUnreadable, {map});
-    case ImagingCheck::MAP_OTHER_SIZE: return CliText(kTextMapOtherSize, {map, source});
-    case ImagingCheck::IMAGE_TOO_LARGE: return CliText(kTextTooLarge, {image, source});
-    case ImagingCheck::CANNOT_CREATE: return CliText(kTextCannotCreate, {image, error});
-    case ImagingCheck::CANNOT_WRITE_MAP: return CliText(kTextCannotWriteMap, {map, error});
+    case ImagingCheck::SOURCE_EMPTY: return CliText(qm::text::kIsEmptyNoMedium, {source});
+    case ImagingCheck::SAME_PATHS: return CliText(qm::text::kTheImageAndItsMap3454, {image});
+    case ImagingCheck::IS_SOURCE: return CliText(qm::text::kIsTheSourceItself, {both, source});
+    case ImagingCheck::NO_FOLDER: return CliText(qm::text::kTheFolderOfDoesNot, {both});
+    case ImagingCheck::ON_SOURCE_DISK: return CliText(qm::text::kIsOnTheDiskBeing, {both, source});
+    case ImagingCheck::NOT_A_FILE: return CliText(qm::text::kExistsAndIsNotA, {both});
+    case ImagingCheck::IMAGE_WITHOUT_MAP: return CliText(qm::text::kExistsAndHasNoMap, {image, map});
+    case ImagingCheck::MAP_WITHOUT_IMAGE: return CliText(qm::text::kTheMapExistsButIts3460, {map, image});
+    case ImagingCheck::MAP_UNREADABLE: return CliText(qm::text::kIsNotAMapfile, {map});
+    case ImagingCheck::MAP_OTHER_SIZE: return CliText(qm::text::kTheMapIsOfA, {map, source});
+    case ImagingCheck::IMAGE_TOO_LARGE: return CliText(qm::text::kIsLargerThanTheImage, {image, source});
+    case ImagingCheck::CANNOT_CREATE: return CliText(qm::text::kCannotCreate, {image, error});
+    case ImagingCheck::CANNOT_WRITE_MAP: return CliText(qm::text::kCannotWriteTheMap, {map, error});
   }
   return {};
 }
@@ -150,8 +124,9 @@ int RunImage(const CliOptions& options) {
     return EXIT_DEVICE_OR_TARGET;
   }
   if (job.resumed) {
-    std::printf("%s\n", CliText(kTextGoingOn, {options.target, mapPath, SizeText(job.map.BytesWith(qm::RESCUE_FINISHED)),
-                                               SizeText(job.map.End())})
+    std::printf("%s\n", CliText(qm::text::kGoingOnWithFromIts,
+                                {options.target, mapPath, SizeText(job.map.BytesWith(qm::RESCUE_FINISHED)),
+                                 SizeText(job.map.End())})
                             .c_str());
   }
   LogA(LOG_INFO, "image %s to %s (map %s)", source.path.c_str(), options.target.c_str(), mapPath.c_str());
@@ -167,11 +142,13 @@ int RunImage(const CliOptions& options) {
   line.Finish();
 
   const qm::ImagerProgress& p = callback.Last();
-  std::printf("%s\n", CliText(kTextRescued, {SizeText(p.rescuedBytes), SizeText(p.totalBytes),
+  std::printf("%s\n", CliText(qm::text::kRescuedOfIntoMap, {SizeText(p.rescuedBytes), SizeText(p.totalBytes),
                                              Percent(p.rescuedBytes, p.totalBytes), options.target, mapPath})
                           .c_str());
   if (p.badBytes) {
-    std::printf("%s\n", CliText(kTextUnreadable, {SizeText(p.badBytes), std::to_string(p.badAreas)}).c_str());
+    std::printf(
+        "%s\n",
+        CliText(qm::text::kUnreadableInAreasZerosIn, {SizeText(p.badBytes), std::to_string(p.badAreas)}).c_str());
   }
   LogA(LOG_INFO, "image ended %d: rescued %llu of %llu bytes, %llu bad in %llu areas", static_cast<int>(result),
        static_cast<unsigned long long>(p.rescuedBytes), static_cast<unsigned long long>(p.totalBytes),
@@ -180,16 +157,19 @@ int RunImage(const CliOptions& options) {
   switch (result) {
     case qm::ImagerResult::FINISHED: return EXIT_DONE;
     case qm::ImagerResult::STOPPED:
-      std::printf("%s\n", CliText(kTextStopped).c_str());
+      std::printf("%s\n", CliText(qm::text::kStoppedTheSameCommandGoes).c_str());
       return EXIT_CANCELLED;
     case qm::ImagerResult::WRITE_FAILED:
-      std::fprintf(stderr, "quillmark-recover: %s\n", CliText(kTextWriteFailed, {options.target, systemError}).c_str());
+      std::fprintf(stderr, "quillmark-recover: %s\n",
+                   CliText(qm::text::kWritingFailed, {options.target, systemError}).c_str());
       return EXIT_DEVICE_OR_TARGET;
     case qm::ImagerResult::MAP_FAILED:
-      std::fprintf(stderr, "quillmark-recover: %s\n", CliText(kTextMapFailed, {mapPath, systemError}).c_str());
+      std::fprintf(stderr, "quillmark-recover: %s\n",
+                   CliText(qm::text::kWritingTheMapFailed3451, {mapPath, systemError}).c_str());
       return EXIT_DEVICE_OR_TARGET;
     case qm::ImagerResult::SOURCE_GONE:
-      std::fprintf(stderr, "quillmark-recover: %s\n", CliText(kTextSourceGone, {source.name}).c_str());
+      std::fprintf(stderr, "quillmark-recover: %s\n",
+                   CliText(qm::text::kStoppedAnsweringRemovedTheSame, {source.name}).c_str());
       return EXIT_DEVICE_OR_TARGET;
   }
   return EXIT_DONE;

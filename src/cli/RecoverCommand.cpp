@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "cli/CliText.h"
+#include "app/TextIds.h"
 #include "cli/Commands.h"
 #include "cli/Interrupt.h"
 #include "cli/ProgressCallbacks.h"
@@ -18,14 +19,6 @@
 
 namespace {
 
-constexpr int kTextSaved = 3021;
-constexpr int kTextSomeDamaged = 3022;
-constexpr int kTextOneDamaged = 3023;
-constexpr int kTextNotSaved = 3024;
-constexpr int kTextCancelledAfter = 3025;
-constexpr int kTextWrittenInto = 3026;
-constexpr int kTextDamagedFile = 3027;
-constexpr int kTextFailedFile = 3028;
 constexpr size_t kPartsShown = 4;
 
 std::string PartsText(const FileOutcome& o) {
@@ -44,10 +37,11 @@ void PrintIncompleteFiles(const RecoveryJob& job) {
   for (const FileOutcome& o : job.outcomes) {
     const std::string path = TerminalText(o.path);
     if (o.kind == FILE_DAMAGED) {
-      std::printf("%s\n",
-                  CliText(kTextDamagedFile, {path, std::to_string(o.unreadableBytes), PartsText(o)}).c_str());
+      std::printf("%s\n", CliText(qm::text::kDamagedBytesUnreadableWrittenAs,
+                                  {path, std::to_string(o.unreadableBytes), PartsText(o)})
+                              .c_str());
     } else if (o.kind == FILE_FAILED) {
-      std::printf("%s\n", CliText(kTextFailedFile, {path, TerminalText(FailureText(o))}).c_str());
+      std::printf("%s\n", CliText(qm::text::kFailed, {path, TerminalText(FailureText(o))}).c_str());
     }
   }
 }
@@ -56,11 +50,13 @@ void PrintIncompleteFiles(const RecoveryJob& job) {
 // ticked files, then the damaged ones and those not saved.
 std::string SummaryLine(const RecoveryJob& job, uint32_t ticked, bool cancelled) {
   const std::string complete = std::to_string(job.Count(FILE_COMPLETE));
-  std::string line = CliText(cancelled ? kTextCancelledAfter : kTextSaved, {complete, std::to_string(ticked)});
+  std::string line = CliText(cancelled ? qm::text::kCancelledAfterSavingOfFiles : qm::text::kSavedOfFiles,
+                             {complete, std::to_string(ticked)});
   const size_t damaged = job.Count(FILE_DAMAGED);
-  if (damaged == 1) line += CliText(kTextOneDamaged);
-  if (damaged > 1) line += CliText(kTextSomeDamaged, {std::to_string(damaged)});
-  if (const size_t failed = job.Count(FILE_FAILED)) line += CliText(kTextNotSaved, {std::to_string(failed)});
+  if (damaged == 1) line += CliText(qm::text::k1HasUnreadableParts);
+  if (damaged > 1) line += CliText(qm::text::kHaveUnreadableParts, {std::to_string(damaged)});
+  if (const size_t failed = job.Count(FILE_FAILED))
+    line += CliText(qm::text::kCouldNotBeSaved, {std::to_string(failed)});
   return line;
 }
 
@@ -120,7 +116,7 @@ int RunRecover(const CliOptions& options) {
   const bool cancelled = job.status == RECOVER_CANCELLED || Interrupted();
   PrintIncompleteFiles(job);
   std::printf("%s\n", SummaryLine(job, stats.checkedFiles, cancelled).c_str());
-  std::printf("%s\n", CliText(kTextWrittenInto, {SizeText(job.bytesWritten)}).c_str());
+  std::printf("%s\n", CliText(qm::text::kWrittenInto, {SizeText(job.bytesWritten)}).c_str());
   for (const std::string& f : folders) std::printf("  %s\n", TerminalText(f).c_str());
   if (!options.jsonPath.empty() &&
       !WriteJson(options.jsonPath, scanned.path, scanned.device->GetSectorCount(), scanned.report, root, &error,

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "app/TextIds.h"
 #include "app/WideText.h"
 #include "cli/ProgressLine.h"
 #include "cli/SessionSource.h"
@@ -11,14 +12,6 @@
 #include "scan/SessionText.h"
 
 namespace {
-
-constexpr int kTextDiffers = 3530;
-constexpr int kTextUseForce = 3531;
-constexpr int kTextConnect = 3532;
-constexpr int kTextForced = 3533;
-constexpr int kTextOpened = 3534;
-constexpr int kTextUnchanged = 3535;
-constexpr int kTextNotConnected = 3536;
 
 std::wstring LocalTimeText(uint64_t fileTime) {
   const time_t t = static_cast<time_t>(UnixFromFileTime(fileTime));
@@ -29,7 +22,8 @@ std::wstring LocalTimeText(uint64_t fileTime) {
 }
 
 void PrintDifferences(std::FILE* out, const std::string& name, const std::vector<std::wstring>& differences) {
-  std::fprintf(out, "%s\n", WideToUtf8(qm::SessionText(kTextDiffers, {Utf8ToWide(name)})).c_str());
+  std::fprintf(out, "%s\n",
+               WideToUtf8(qm::SessionText(qm::text::kDiffersFromTheScannedSource, {Utf8ToWide(name)})).c_str());
   for (const std::wstring& d : differences) std::fprintf(out, "  - %s\n", WideToUtf8(d).c_str());
 }
 
@@ -45,9 +39,10 @@ int OpenSession(const CliOptions& options, bool needSource, ScannedSource* out, 
   out->report.partitions = facts->partitions;
   out->report.unreadable = facts->unreadable;
   const qm::SourceIdentity& saved = facts->source;
-  std::printf("%s\n", WideToUtf8(qm::SessionText(kTextOpened, {Utf8ToWide(options.sessionPath), Utf8ToWide(saved.path),
-                                                               Utf8ToWide(SizeText(saved.sectorCount * 512)),
-                                                               LocalTimeText(facts->savedAt)}))
+  std::printf("%s\n", WideToUtf8(qm::SessionText(
+                                     qm::text::kSavedScanSaved,
+                                     {Utf8ToWide(options.sessionPath), Utf8ToWide(saved.path),
+                                      Utf8ToWide(SizeText(saved.sectorCount * 512)), LocalTimeText(facts->savedAt)}))
                           .c_str());
 
   std::string openError;
@@ -55,16 +50,18 @@ int OpenSession(const CliOptions& options, bool needSource, ScannedSource* out, 
   if (code != EXIT_DONE) {
     if (needSource) {
       *error = openError;
-      if (options.sourceOverride.empty()) *error += ". " + WideToUtf8(qm::SessionText(kTextConnect));
+      if (options.sourceOverride.empty())
+        *error += ". " + WideToUtf8(qm::SessionText(qm::text::kConnectTheScannedSourceOr));
       return code;
     }
-    std::printf("%s\n", WideToUtf8(qm::SessionText(kTextNotConnected, {Utf8ToWide(openError)})).c_str());
+    std::printf("%s\n", WideToUtf8(qm::SessionText(qm::text::kTheScannedSourceIsNot, {Utf8ToWide(openError)})).c_str());
     out->device = nullptr;
     return EXIT_DONE;
   }
   const std::vector<std::wstring> differences = DifferencesFrom(saved, *out);
   if (differences.empty()) {
-    std::printf("%s\n", WideToUtf8(qm::SessionText(kTextUnchanged, {Utf8ToWide(out->name)})).c_str());
+    std::printf("%s\n",
+                WideToUtf8(qm::SessionText(qm::text::kTheScannedSourceIsConnected, {Utf8ToWide(out->name)})).c_str());
     return EXIT_DONE;
   }
   if (!needSource) {
@@ -73,9 +70,9 @@ int OpenSession(const CliOptions& options, bool needSource, ScannedSource* out, 
   }
   PrintDifferences(stderr, out->name, differences);
   if (!options.force) {
-    *error = WideToUtf8(qm::SessionText(kTextUseForce));
+    *error = WideToUtf8(qm::SessionText(qm::text::kGiveForceToUseIt));
     return EXIT_DEVICE_OR_TARGET;
   }
-  std::fprintf(stderr, "%s\n", WideToUtf8(qm::SessionText(kTextForced)).c_str());
+  std::fprintf(stderr, "%s\n", WideToUtf8(qm::SessionText(qm::text::kGoingOnWithAChanged)).c_str());
   return EXIT_DONE;
 }

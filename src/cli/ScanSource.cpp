@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "app/TextIds.h"
 #include "cli/CliOptions.h"
 #include "cli/CliText.h"
 #include "cli/ProgressCallbacks.h"
@@ -27,10 +28,6 @@ std::vector<PartitionEntry> PartitionEntriesOf(IStorageDev* disk) {
 }
 
 namespace {
-
-constexpr int kTextOutOfMemory = 3029;
-constexpr int kTextReadWithMap = 3469;
-constexpr int kTextNotItsMap = 3470;
 
 bool IsNumber(const std::string& text) {
   return !text.empty() && text.size() < 4 && text.find_first_not_of("0123456789") == std::string::npos;
@@ -75,13 +72,13 @@ void UseMapOf(CDiskDev* image) {
   switch (qm::UseMapBeside(image)) {
     case qm::MapBeside::LOADED:
       if (const SectorRanges& bad = image->Unreadable(); !bad.Empty()) {
-        std::printf("%s\n", CliText(kTextReadWithMap, {TerminalText(map), std::to_string(bad.SectorCount()),
+        std::printf("%s\n", CliText(qm::text::kReadWithItsMapThe, {TerminalText(map), std::to_string(bad.SectorCount()),
                                                         std::to_string(bad.Ranges().size())})
                                 .c_str());
       }
       break;
     case qm::MapBeside::UNUSABLE:
-      std::fprintf(stderr, "quillmark-recover: %s\n", CliText(kTextNotItsMap, {TerminalText(map)}).c_str());
+      std::fprintf(stderr, "quillmark-recover: %s\n", CliText(qm::text::kIsNotAMapOf, {TerminalText(map)}).c_str());
       break;
     case qm::MapBeside::NONE: break;
   }
@@ -144,7 +141,7 @@ int ScanOpened(const ScanInputs& inputs, ProgressLine& line, ScannedSource* out,
   out->seconds = scan.Seconds();
   if (out->report.cancelled) return EXIT_CANCELLED;
   if (out->report.outOfMemory) {
-    *error = CliText(kTextOutOfMemory);
+    *error = CliText(qm::text::kOutOfMemoryTheScan);
     return EXIT_DEVICE_OR_TARGET;
   }
   if (!out->root) {

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <utility>
 
+#include "app/TextIds.h"
 #include "app/WideText.h"
 #include "cli/CliText.h"
 #include "cli/ProgressLine.h"
@@ -145,9 +146,9 @@ void PrintPartitions(std::FILE* out, const ScanReport& report) {
 
 std::string UnreadableLine(const SectorRanges& unreadable) {
   if (unreadable.Empty()) return "";
-  return CliText(kTextUnreadableSummary, {std::to_string(unreadable.SectorCount()),
-                                          std::to_string(unreadable.Ranges().size()),
-                                          std::to_string(unreadable.Ranges().front().first)});
+  return CliText(qm::text::kUnreadableSectorsInRangesFirst,
+                 {std::to_string(unreadable.SectorCount()), std::to_string(unreadable.Ranges().size()),
+                  std::to_string(unreadable.Ranges().front().first)});
 }
 
 void PrintSummary(std::FILE* out, const std::vector<FileSystemSummary>& summaries) {

@@ -30,7 +30,6 @@ uint64_t CountFiles(const std::vector<FileSystemSummary>& summaries);
 
 // "unreadable: 8 sectors in 1 ranges (first at sector 20480)", or "" when
 // the scan read every sector.
-constexpr int kTextUnreadableSummary = 3020;
 std::string UnreadableLine(const SectorRanges& unreadable);
 
 void PrintPartitions(std::FILE* out, const ScanReport& report);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/StringTable.h"
+#include "app/TextIds.h"
 #include "fs/ClusterUseBitMap.h"
 #include "fs/IDIRBuildCallback.h"
 #include "fs/FileNode.h"
@@ -19,8 +20,6 @@
 namespace {
 
 constexpr uint32_t kFilesPerFolder = 300;
-constexpr int kTextDisposing = 1501;
-constexpr int kTextRawFiles = 1502;
 
 CRAWFileProperties* RawRecord(CFileNode* node) { return static_cast<CRAWFileProperties*>(node->GetRecord()); }
 
@@ -67,7 +66,7 @@ CFileSystemNode* RawFolderBuilder::Build() {
     done_ = true;
     return nullptr;
   }
-  root_ = new CFileSystemNode(FolderRecord(Text(kTextRawFiles)));
+  root_ = new CFileSystemNode(FolderRecord(Text(qm::text::kRawFiles)));
   root_->SetLocation(0, 1);
   root_->SetFileSystemType(FS_RAW);
 
@@ -79,7 +78,7 @@ CFileSystemNode* RawFolderBuilder::Build() {
     for (files_->First(); !files_->AtEnd(); files_->Next()) {
       if (!clusterUse_ || !clusterUse_->IsClusterUsed(files_->Current()->startSector)) ++total;
     }
-    callback_->BeginStage(Text(kTextDisposing), total);
+    callback_->BeginStage(Text(qm::text::kDisposeRAWFiles), total);
   }
   for (files_->First(); !files_->AtEnd(); files_->Next()) {
     if (callback_) callback_->Poll();

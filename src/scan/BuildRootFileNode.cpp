@@ -6,6 +6,7 @@
 
 #include "app/Log.h"
 #include "app/StringTable.h"
+#include "app/TextIds.h"
 #include "fs/IDIRBuildCallback.h"
 #include "fs/FileNode.h"
 #include "fs/IFileSystemSearchController.h"
@@ -24,12 +25,9 @@ namespace {
 
 bool BuildCancelled(const ScanProgress& progress) { return progress.build && progress.build->Poll() == -1; }
 
-constexpr int kTextLostVolume = 3100;
-constexpr int kTextMftOnly = 3706;
-
 // "Lost FAT32 volume at sector 8192".
 std::wstring LostVolumeLabel(const CSearchedPartitionInfo& p) {
-  std::wstring text = LoadText(kTextLostVolume);
+  std::wstring text = LoadText(qm::text::kLostVolumeAtSector);
   const auto fill = [&](const wchar_t* mark, const std::wstring& value) {
     const size_t at = text.find(mark);
     if (at != std::wstring::npos) text.replace(at, 2, value);
@@ -63,7 +61,7 @@ void Report(ScanReport* report, const std::vector<CSearchedPartitionInfo*>& rank
 }  // namespace
 
 std::wstring PartitionListSuffix(const FoundPartition& partition) {
-  return partition.mftOnly ? LoadText(kTextMftOnly) : std::wstring();
+  return partition.mftOnly ? LoadText(qm::text::kMFTOnly) : std::wstring();
 }
 
 namespace {

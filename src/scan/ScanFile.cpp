@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "app/TextIds.h"
 #include "app/WideText.h"
 #include "scan/ScanDecoder.h"
 #include "scan/ScanEncoder.h"
@@ -20,14 +21,6 @@
 namespace qm {
 
 namespace {
-
-constexpr int kTextCannotRead = 3510;
-constexpr int kTextNotAScanFile = 3511;
-constexpr int kTextNewerVersion = 3512;
-constexpr int kTextIncomplete = 3513;
-constexpr int kTextChecksum = 3514;
-constexpr int kTextBadContents = 3515;
-constexpr int kTextCannotWrite = 3516;
 
 void PutLe(std::vector<uint8_t>& out, size_t offset, uint64_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out[offset + i] = static_cast<uint8_t>(value >> (8 * i));
@@ -135,7 +128,7 @@ ScanFileStatus ParseScanFileBytes(ByteSpan bytes, ScanFacts* facts, std::unique_
 bool SaveScanFile(const std::string& path, const ScanFacts& facts, const CFileSystemNode* root, std::wstring* error) {
   const std::vector<uint8_t> bytes = MakeScanFileBytes(facts, root);
   auto fail = [&](int err) {
-    *error = SessionText(kTextCannotWrite, {Wide(path), Wide(std::strerror(err))});
+    *error = SessionText(qm::text::kTheScanCannotBeSaved, {Wide(path), Wide(std::strerror(err))});
     return false;
   };
   // A temporary name beside the target, so the rename stays on one file
@@ -192,7 +185,8 @@ bool LoadScanFile(const std::string& path, ScanFacts* facts, std::unique_ptr<CFi
   if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     const int err = fd < 0 ? errno : (S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
     if (fd >= 0) close(fd);
-    return finish(ScanFileStatus::kCannotRead, SessionText(kTextCannotRead, {Wide(path), Wide(std::strerror(err))}));
+    return finish(ScanFileStatus::kCannotRead,
+                  SessionText(qm::text::kCannotBeRead, {Wide(path), Wide(std::strerror(err))}));
   }
   // A file far larger than any scan is not read whole.
   const uint64_t limit = kScanFileHeaderSize + kMaxPayloadSize + kScanFileChecksumSize + 1;
@@ -204,7 +198,8 @@ bool LoadScanFile(const std::string& path, ScanFacts* facts, std::unique_ptr<CFi
     if (n < 0) {
       const int err = errno;
       close(fd);
-      return finish(ScanFileStatus::kCannotRead, SessionText(kTextCannotRead, {Wide(path), Wide(std::strerror(err))}));
+      return finish(ScanFileStatus::kCannotRead,
+                    SessionText(qm::text::kCannotBeRead, {Wide(path), Wide(std::strerror(err))}));
     }
     if (n == 0) break;
     got += static_cast<size_t>(n);
@@ -215,13 +210,14 @@ bool LoadScanFile(const std::string& path, ScanFacts* facts, std::unique_ptr<CFi
   const ScanFileStatus s = ParseScanFileBytes(ByteSpan(bytes.data(), bytes.size()), facts, root, &version);
   switch (s) {
     case ScanFileStatus::kOk: return finish(s, {});
-    case ScanFileStatus::kNotAScanFile: return finish(s, SessionText(kTextNotAScanFile, {Wide(path)}));
+    case ScanFileStatus::kNotAScanFile: return finish(s, SessionText(qm::text::kIsNotAQuillmarkScan, {Wide(path)}));
     case ScanFileStatus::kNewerVersion:
-      return finish(s, SessionText(kTextNewerVersion,
+      return finish(s, SessionText(qm::text::kWasSavedByANewer,
                                    {Wide(path), std::to_wstring(version), std::to_wstring(kScanFileVersion)}));
-    case ScanFileStatus::kIncomplete: return finish(s, SessionText(kTextIncomplete, {Wide(path)}));
-    case ScanFileStatus::kChecksumMismatch: return finish(s, SessionText(kTextChecksum, {Wide(path)}));
-    default: return finish(s, SessionText(kTextBadContents, {Wide(path)}));
+    case ScanFileStatus::kIncomplete: return finish(s, SessionText(qm::text::kIsIncompleteItWasNot, {Wide(path)}));
+    case ScanFileStatus::kChecksumMismatch:
+      return finish(s, SessionText(qm::text::kIsDamagedItsChecksumDoes, {Wide(path)}));
+    default: return finish(s, SessionText(qm::text::kIsDamagedItsContentsCannot, {Wide(path)}));
   }
 }
 

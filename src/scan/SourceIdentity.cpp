@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/TextIds.h"
 #include "app/WideText.h"
 #include "scan/SessionText.h"
 #include "storage/IStorageDev.h"
@@ -9,11 +10,6 @@
 namespace qm {
 
 namespace {
-
-constexpr int kTextSizeDiffers = 3520;
-constexpr int kTextOtherDevice = 3521;
-constexpr int kTextContentsDiffer = 3522;
-constexpr int kTextUnreadable = 3523;
 
 constexpr uint64_t kReadSectors = 128;
 constexpr uint64_t kSpreadSamples = 6;
@@ -73,14 +69,14 @@ std::vector<std::wstring> SourceDifferences(const SourceIdentity& saved, IStorag
   const uint64_t sectors = device ? device->GetSectorCount() : 0;
   if (sectors != saved.sectorCount) {
     differences.push_back(
-        SessionText(kTextSizeDiffers, {std::to_wstring(saved.sectorCount), std::to_wstring(sectors)}));
+        SessionText(qm::text::kItsSizeDiffersTheScan, {std::to_wstring(saved.sectorCount), std::to_wstring(sectors)}));
     return differences;
   }
   const bool serialsDiffer = !saved.serial.empty() && !serial.empty() && saved.serial != serial;
   const bool modelsDiffer = !saved.model.empty() && !model.empty() && saved.model != model;
   if (serialsDiffer || modelsDiffer) {
-    differences.push_back(
-        SessionText(kTextOtherDevice, {HardwareText(saved.model, saved.serial), HardwareText(model, serial)}));
+    differences.push_back(SessionText(qm::text::kItIsAnotherDeviceThe,
+                                      {HardwareText(saved.model, saved.serial), HardwareText(model, serial)}));
   }
   std::vector<std::wstring> changed;
   std::vector<std::wstring> unreadable;
@@ -93,8 +89,8 @@ std::vector<std::wstring> SourceDifferences(const SourceIdentity& saved, IStorag
     if (!now.readable && s.readable) unreadable.push_back(MibText(s.firstSector));
     else if (now.digest != s.digest) changed.push_back(MibText(s.firstSector));
   }
-  if (!changed.empty()) differences.push_back(SessionText(kTextContentsDiffer, {Joined(changed)}));
-  if (!unreadable.empty()) differences.push_back(SessionText(kTextUnreadable, {Joined(unreadable)}));
+  if (!changed.empty()) differences.push_back(SessionText(qm::text::kItsContentsDifferAt, {Joined(changed)}));
+  if (!unreadable.empty()) differences.push_back(SessionText(qm::text::kItCannotBeReadAt, {Joined(unreadable)}));
   return differences;
 }
 

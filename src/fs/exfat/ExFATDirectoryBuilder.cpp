@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "app/StringTable.h"
+#include "app/TextIds.h"
 #include "fs/ClusterUseBitMap.h"
 #include "fs/IDIRBuildCallback.h"
 #include "fs/FileNode.h"
@@ -22,10 +23,6 @@
 namespace qm::exfat {
 
 namespace {
-
-constexpr int kTextBuildingFiles = 1604;
-constexpr int kTextLostFolder = 1608;
-constexpr int kTextReadingParameters = 3300;
 
 constexpr uint16_t kReconstructedFolderState = STATE_DELETED | STATE_LOST | STATE_RECONSTRUCTED;  // 0x29
 constexpr uint16_t kLostFolderState = STATE_DELETED | STATE_LOST;                                 // 0x09
@@ -102,7 +99,7 @@ void CExFATDirectoryBuilder::Advance(uint64_t n) {
 
 CFileSystemNode* CExFATDirectoryBuilder::Build() {
   if (sectorsPerCluster_ == 0 || clusterCount_ == 0) return nullptr;
-  if (callback_) callback_->BeginStage(Text(kTextReadingParameters), 100);
+  if (callback_) callback_->BeginStage(Text(qm::text::kReadingExFATPartitionParameters), 100);
   if (partition_.fatSector != 0 && partition_.fatSectors != 0)
     fat_ = std::make_unique<ExfatFatTable>(device_, partition_.fatSector, partition_.fatSectors);
   const uint64_t heapEnd = unitBase_ + clusterCount_ * sectorsPerCluster_;
@@ -141,7 +138,7 @@ CFileNode* CExFATDirectoryBuilder::NewFolder(const std::wstring& name, uint16_t 
 
 CFileNode* CExFATDirectoryBuilder::LostFolder() {
   if (!lost_) {
-    lost_ = NewFolder(Text(kTextLostFolder), kLostFolderState, kNoExfatCluster);
+    lost_ = NewFolder(Text(qm::text::kLOSTDIR), kLostFolderState, kNoExfatCluster);
     root_->AddChild(lost_);
   }
   return lost_;
@@ -157,7 +154,7 @@ void CExFATDirectoryBuilder::BuildTree() {
   root_->SetFileSystemType(FS_EXFAT);
   root_->SetLabel(partition_.volumeLabel);
 
-  if (callback_) callback_->BeginStage(Text(kTextBuildingFiles), directoryClusters_.size());
+  if (callback_) callback_->BeginStage(Text(qm::text::kBuildingFilesToDirectory), directoryClusters_.size());
   if (InVolume(partition_.rootCluster)) {
     folderMap_[partition_.rootCluster] = root_.get();
     ReadRoot();

@@ -7,6 +7,7 @@
 
 #include "app/Log.h"
 #include "app/StringTable.h"
+#include "app/TextIds.h"
 #include "fs/ClusterUseBitMap.h"
 #include "fs/IDIRBuildCallback.h"
 #include "fs/FileNode.h"
@@ -24,10 +25,6 @@
 #include "storage/IStorageDev.h"
 
 namespace {
-
-constexpr int kTextBuildingFiles = 1604;
-constexpr int kTextReadingParameters = 1607;
-constexpr int kTextLostFolder = 1608;
 
 constexpr uint8_t kReconstructedFolderState = STATE_DELETED | STATE_LOST | STATE_RECONSTRUCTED;  // 0x29
 constexpr uint8_t kLostFolderState = STATE_DELETED | STATE_LOST;                                 // 0x09
@@ -145,7 +142,7 @@ void CFATDirectoryBuilder::Advance(uint64_t n) {
 
 CFileSystemNode* CFATDirectoryBuilder::Build() {
   if (sectorsPerCluster_ == 0 || clusterCount_ == 0) return nullptr;
-  if (callback_) callback_->BeginStage(Text(kTextReadingParameters), 100);
+  if (callback_) callback_->BeginStage(Text(qm::text::kReadingFATPartitionParameters), 100);
   const uint64_t firstFat = bootSector_ + partition_.reservedSectors;
   fat_ = CreateFatTables(device_, firstFat, type_, partition_.sectorsPerFat,
                          partition_.evidenceFlags & FAT_EVIDENCE_USE_FIRST_FAT,
@@ -200,7 +197,7 @@ CFileNode* CFATDirectoryBuilder::NewFolder(const std::wstring& name, uint8_t sta
 
 CFileNode* CFATDirectoryBuilder::LostFolder() {
   if (!lost_) {
-    lost_ = NewFolder(Text(kTextLostFolder), kLostFolderState, kNoCluster, kNoCluster);
+    lost_ = NewFolder(Text(qm::text::kLOSTDIR), kLostFolderState, kNoCluster, kNoCluster);
     root_->AddChild(lost_);
   }
   return lost_;
@@ -225,7 +222,8 @@ bool CFATDirectoryBuilder::BuildTree() {
 
   const auto first = evidence_.lower_bound(unitBase_);
   const auto last = evidence_.lower_bound(bootSector_ + sectorCount_);
-  if (callback_) callback_->BeginStage(Text(kTextBuildingFiles), static_cast<uint64_t>(std::distance(first, last)));
+  if (callback_)
+    callback_->BeginStage(Text(qm::text::kBuildingFilesToDirectory), static_cast<uint64_t>(std::distance(first, last)));
   for (auto it = first; it != last && !cancelled_; ++it) {
     Advance(1);
     const FolderEvidence& f = it->second;

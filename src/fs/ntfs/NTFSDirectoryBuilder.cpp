@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "app/StringTable.h"
+#include "app/TextIds.h"
 #include "fs/ClusterUseBitMap.h"
 #include "fs/IDIRBuildCallback.h"
 #include "fs/FileNode.h"
@@ -20,10 +21,6 @@
 #include "storage/IStorageDev.h"
 
 namespace {
-
-constexpr int kTextReading = 1610;   // "Get NTFS file properties..."
-constexpr int kTextBuilding = 1702;  // "Building NTFS directory tree..."
-constexpr int kTextLostFiles = 1705;  // "LostFiles"
 
 constexpr uint64_t kWindowSectors = 128;
 constexpr uint64_t kLookaheadSectors = 16;
@@ -117,7 +114,7 @@ CFileSystemNode* CNTFSDirectoryBuilder::Build() {
     RemoveDuplicates();
     size_t total = orphans_.size();
     for (const MftExtent& e : extents_) total += e.records.size();
-    if (callback_) callback_->BeginStage(Text(kTextBuilding), total);
+    if (callback_) callback_->BeginStage(Text(qm::text::kBuildingNTFSDirectoryTree), total);
     for (MftExtent& e : extents_) BuildExtentTree(e);
     root = MakeRoot();
     if (CFileNode* lost = LostFolder(std::move(orphans_))) root->AddChild(lost);
@@ -180,7 +177,7 @@ std::vector<CNTFSDirectoryBuilder::Window> CNTFSDirectoryBuilder::Windows() cons
 
 void CNTFSDirectoryBuilder::ReadRecords() {
   const std::vector<Window> windows = Windows();
-  if (callback_) callback_->BeginStage(Text(kTextReading), windows.size());
+  if (callback_) callback_->BeginStage(Text(qm::text::kGetNTFSFileProperties), windows.size());
   std::vector<uint8_t> buffer(kWindowSectors * kSectorSize);
   for (const Window& w : windows) {
     std::fill(buffer.begin(), buffer.end(), 0);
@@ -324,7 +321,7 @@ CFileNode* CNTFSDirectoryBuilder::LostFolder(std::vector<Summary> records) {
   if (left.empty()) return nullptr;
   std::stable_sort(left.begin(), left.end(),
                    [](const CFileNode* a, const CFileNode* b) { return SummaryOf(a)->parent < SummaryOf(b)->parent; });
-  auto* lost = new CFileNode(FolderRecord(Text(kTextLostFiles), STATE_LOST));
+  auto* lost = new CFileNode(FolderRecord(Text(qm::text::kLostFiles), STATE_LOST));
   CFileNode* group = nullptr;
   uint64_t groupParent = 0;
   int groups = 0;

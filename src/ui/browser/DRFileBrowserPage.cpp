@@ -10,6 +10,7 @@
 #include <QSignalBlocker>
 #include <QSplitter>
 
+#include "app/TextIds.h"
 #include "fs/FileNode.h"
 #include "fs/FileTime.h"
 #include "scan/ScanFile.h"
@@ -45,24 +46,6 @@
 
 namespace {
 
-constexpr int kTextConfirmLeave = 190;
-constexpr int kTextNothingChecked = 229;
-constexpr int kTextLocate = 230;
-constexpr int kTextName = 236;
-constexpr int kTextPrompt = 243;
-constexpr int kTextSearchTip = 245;
-constexpr int kTextThumbnailTip = 249;
-constexpr int kTextFilesTab = 253;
-constexpr int kTextRecover = 254;
-constexpr int kTextRecoverTip = 255;
-constexpr int kTextSearchTitle = 325;
-constexpr int kTextSearchTitleShort = 326;
-constexpr int kTextSaveScan = 3500;
-constexpr int kTextScanFilter = 3502;
-constexpr int kTextScanSaved = 3503;
-constexpr int kTextNotConnected = 3504;
-constexpr int kTextCannotRead = 3507;
-constexpr int kTextScanFileName = 3508;
 constexpr int kImageThumbnails = 163;
 constexpr int kImageThumbnailsOn = 194;
 constexpr int kImageSelectAll = 169;
@@ -131,18 +114,18 @@ CDRFileBrowserPage::~CDRFileBrowserPage() {
 }
 
 void CDRFileBrowserPage::AddHeadBarButtons(CHeadBar* headBar) {
-  searchButton_ = new TextSearchBtn(browsercmd::kSearch, UiText(kTextSearchTip), headBar);
+  searchButton_ = new TextSearchBtn(browsercmd::kSearch, UiText(qm::text::kGenerateAListOfFiles), headBar);
   connect(searchButton_, &TextSearchBtn::clicked, this, [this] { OnCommand(browsercmd::kSearch); });
   searchButton_->show();
   HeadBarBtns* strip = headBar->Buttons();
   strip->installEventFilter(this);
   strip->AddButton(browsercmd::kSelectAll, kImageSelectAll, kImageSelectAllOn,
                    QStringLiteral("Select All") + QLatin1Char('/') + QStringLiteral("Deselect All"));
-  HeadBarBtn* thumbs =
-      strip->AddButton(browsercmd::kToggleThumbnails, kImageThumbnails, kImageThumbnailsOn, UiText(kTextThumbnailTip));
+  HeadBarBtn* thumbs = strip->AddButton(browsercmd::kToggleThumbnails, kImageThumbnails, kImageThumbnailsOn,
+                                        UiText(qm::text::kToggleFilesListInThumbnail));
   thumbs->setCheckable(true);
   strip->AddButton(uicmd::kSaveScan, UiNamedImage(QStringLiteral("SaveScan")),
-                   UiNamedImage(QStringLiteral("SaveScanHover")), UiText(kTextSaveScan));
+                   UiNamedImage(QStringLiteral("SaveScanHover")), UiText(qm::text::kSaveScan));
 }
 
 HeadBarBtn* CDRFileBrowserPage::ThumbnailToggle() const {
@@ -156,8 +139,8 @@ FileListModel* CDRFileBrowserPage::ListModel(int tab) const { return tab_[static
 bool CDRFileBrowserPage::ThumbnailMode(int tab) const { return tab_[static_cast<size_t>(tab)].thumbMode; }
 
 void CDRFileBrowserPage::CreateBrowser() {
-  WizardButtons()->Next()->setText(UiText(kTextRecover));
-  WizardButtons()->Next()->setToolTip(UiText(kTextRecoverTip));
+  WizardButtons()->Next()->setText(UiText(qm::text::kRecover254));
+  WizardButtons()->Next()->setToolTip(UiText(qm::text::kCheckTheFilesYouWant));
 
   tabs_ = new CTabCtrlMini(this);
   pathTree_ = new CStateTreeCtrl(nullptr, kPathTreeId, true);
@@ -171,7 +154,7 @@ void CDRFileBrowserPage::CreateBrowser() {
   splitter_->addWidget(tab_[0].layout);
   splitter_->setStretchFactor(1, 1);
   splitter_->setSizes({TreeSplitWnd::kWidth, 600});
-  tabs_->AddTab(splitter_, UiText(kTextFilesTab));
+  tabs_->AddTab(splitter_, UiText(qm::text::kFiles));
   tabs_->show();
 
   connect(pathTree_, &QTreeWidget::itemSelectionChanged, this, &CDRFileBrowserPage::OnPathSelected);
@@ -193,16 +176,17 @@ CDRFileBrowserPage::BrowserTab CDRFileBrowserPage::MakeTab(int index, QWidget* p
                                                            WizardButton* back) {
   BrowserTab tab;
   tab.layout = new TabBrowserLayoutWnd(parent);
-  auto* prompt = new CMsgPromptWnd(UiText(device_ ? kTextPrompt : kTextNotConnected), tab.layout);
+  auto* prompt = new CMsgPromptWnd(
+      UiText(device_ ? qm::text::kDoubleClickOnTheFile : qm::text::kTheScannedDeviceIsNot3504), tab.layout);
   tab.list = new CDiskListCtrl(tab.layout, nullptr, QString(), kListIds[index]);
   const struct {
     int text;
     int kind;
     int width;
-  } columns[] = {{kTextName, LIST_COLUMN_TEXT, kNameWidth}, {kTextName + 1, LIST_COLUMN_SIZE, 68},
-                 {kTextName + 2, LIST_COLUMN_TEXT, 114}, {kTextName + 3, LIST_COLUMN_TIME, 122},
-                 {kTextName + 4, LIST_COLUMN_CUSTOM, 75}, {kTextName + 5, LIST_COLUMN_TIME, 120},
-                 {kTextName + 6, LIST_COLUMN_TIME, 120}};
+  } columns[] = {{qm::text::kName, LIST_COLUMN_TEXT, kNameWidth}, {qm::text::kName + 1, LIST_COLUMN_SIZE, 68},
+                 {qm::text::kName + 2, LIST_COLUMN_TEXT, 114}, {qm::text::kName + 3, LIST_COLUMN_TIME, 122},
+                 {qm::text::kName + 4, LIST_COLUMN_CUSTOM, 75}, {qm::text::kName + 5, LIST_COLUMN_TIME, 120},
+                 {qm::text::kName + 6, LIST_COLUMN_TIME, 120}};
   for (const auto& c : columns) tab.list->AddColumn(UiText(c.text), c.kind, c.width);
   tab.list->SetColumnFormat(FILE_COLUMN_COUNT, FormatFileCount, CompareFileCounts);
   tab.list->SetColumnHidden(FILE_COLUMN_CREATED, true);
@@ -415,10 +399,10 @@ void CDRFileBrowserPage::OnTabChanged(int index) {
 
 QString CDRFileBrowserPage::SearchTabTitle(const std::wstring& titleText) {
   const QString text = QString::fromStdWString(titleText);
-  QString title = UiText(kTextSearchTitle);
+  QString title = UiText(qm::text::kSearchFiles325);
   title.replace(QStringLiteral("%s"), text);
   if (title.size() <= kMaxSearchTitle) return title;
-  title = UiText(kTextSearchTitleShort);
+  title = UiText(qm::text::kSearchFiles326);
   title.replace(QStringLiteral("%.26s"), text.left(26));
   return title;
 }
@@ -501,7 +485,7 @@ std::unique_ptr<QMenu> CDRFileBrowserPage::ContextMenu(int id, int row) {
   auto menu = std::make_unique<QMenu>(this);
   menu->addAction(QStringLiteral("Recover file"))->setData(kRecoverFile);
   menu->addAction(QStringLiteral("Preview file"))->setData(kPreviewFile);
-  if (tab == 1) menu->addAction(UiText(kTextLocate))->setData(kLocateFile);
+  if (tab == 1) menu->addAction(UiText(qm::text::kLocateInTheMainList))->setData(kLocateFile);
   return menu;
 }
 
@@ -538,7 +522,7 @@ void CDRFileBrowserPage::LocateInMainList(CFileNode* node) {
 void CDRFileBrowserPage::RecoverChecked() {
   root_->RecomputeStatistics();
   if (root_->Statistics().checkedFiles == 0) {
-    QMessageBox::information(this, ProductName(), UiText(kTextNothingChecked));
+    QMessageBox::information(this, ProductName(), UiText(qm::text::kPleaseCheckTheFilesThat));
     return;
   }
   if (!DeviceHere()) return;
@@ -577,17 +561,17 @@ bool CDRFileBrowserPage::eventFilter(QObject* watched, QEvent* event) {
 
 bool CDRFileBrowserPage::DeviceHere() {
   if (device_) return true;
-  QMessageBox::information(this, ProductName(), UiText(kTextCannotRead));
+  QMessageBox::information(this, ProductName(), UiText(qm::text::kTheScannedDeviceIsNot3507));
   return false;
 }
 
 void CDRFileBrowserPage::SaveScan() {
-  QFileDialog dialog(this, UiText(kTextSaveScan).remove(QStringLiteral("...")));
+  QFileDialog dialog(this, UiText(qm::text::kSaveScan).remove(QStringLiteral("...")));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setNameFilter(UiText(kTextScanFilter));
+  dialog.setNameFilter(UiText(qm::text::kQuillmarkScansQms));
   dialog.setDefaultSuffix(QStringLiteral("qms"));
   const QString when = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm"));
-  dialog.selectFile(QString::fromStdWString(qm::SessionText(kTextScanFileName, {when.toStdWString()})));
+  dialog.selectFile(QString::fromStdWString(qm::SessionText(qm::text::kScanQms, {when.toStdWString()})));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   SaveScanTo(dialog.selectedFiles().first());
 }
@@ -604,8 +588,9 @@ bool CDRFileBrowserPage::SaveScanTo(const QString& path) {
     QMessageBox::warning(this, ProductName(), QString::fromStdWString(error));
     return false;
   }
-  QMessageBox::information(this, ProductName(),
-                           QString::fromStdWString(qm::SessionText(kTextScanSaved, {path.toStdWString()})));
+  QMessageBox::information(
+      this, ProductName(),
+      QString::fromStdWString(qm::SessionText(qm::text::kTheScanWasSavedTo, {path.toStdWString()})));
   return true;
 }
 
@@ -613,8 +598,8 @@ bool CDRFileBrowserPage::ListHoldsItems() const { return root_ && root_->GetFirs
 
 bool CDRFileBrowserPage::ConfirmLeave() {
   if (!ListHoldsItems()) return true;
-  QMessageBox box(QMessageBox::Question, ProductName(), UiText(kTextConfirmLeave), QMessageBox::Yes | QMessageBox::No,
-                  this);
+  QMessageBox box(QMessageBox::Question, ProductName(), UiText(qm::text::kAreYouSureYouWant),
+                  QMessageBox::Yes | QMessageBox::No, this);
   box.setDefaultButton(QMessageBox::No);
   return box.exec() == QMessageBox::Yes;
 }

@@ -3,19 +3,13 @@
 #include <QLocale>
 #include <QStringList>
 
+#include "app/TextIds.h"
 #include "fs/FileNode.h"
 #include "scan/UnreadableBytes.h"
 #include "storage/SectorRanges.h"
 #include "ui/widgets/UiText.h"
 
 namespace {
-
-constexpr int kTextRestoredName = 3700;
-constexpr int kTextDamagedBadge = 3701;
-constexpr int kTextReassembledBadge = 3702;
-constexpr int kTextUnreadable = 3703;
-constexpr int kTextIncomplete = 3704;
-constexpr int kTextReassembled = 3705;
 
 const QColor kDamaged{0xC6, 0x28, 0x28};
 const QColor kReassembled{0x1E, 0x64, 0xB4};
@@ -43,23 +37,23 @@ FileNotes NotesOf(const CFileNode* node, const SectorRanges* unreadable) {
 
 std::vector<CellBadge> NoteBadges(const FileNotes& notes) {
   std::vector<CellBadge> badges;
-  if (notes.damaged) badges.push_back({UiText(kTextDamagedBadge), kDamaged});
-  if (notes.reassembled) badges.push_back({UiText(kTextReassembledBadge), kReassembled});
+  if (notes.damaged) badges.push_back({UiText(qm::text::kDamaged), kDamaged});
+  if (notes.reassembled) badges.push_back({UiText(qm::text::kReassembled), kReassembled});
   return badges;
 }
 
 QString UnreadableText(uint64_t unreadableBytes, uint64_t size) {
-  return UiText(kTextUnreadable).arg(Kilobytes(unreadableBytes), Kilobytes(size));
+  return UiText(qm::text::kOfKBUnreadableSavedAs).arg(Kilobytes(unreadableBytes), Kilobytes(size));
 }
 
 QString NotesToolTip(const FileNotes& notes) {
   QStringList lines;
-  if (notes.restoredName) lines << UiText(kTextRestoredName);
+  if (notes.restoredName) lines << UiText(qm::text::kRestoredNamePartOfThis);
   if (notes.unreadableBytes > 0) {
     lines << UnreadableText(notes.unreadableBytes, notes.size);
   } else if (notes.damaged) {
-    lines << UiText(kTextIncomplete);
+    lines << UiText(qm::text::kKnownToBeIncompletePart);
   }
-  if (notes.reassembled) lines << UiText(kTextReassembled);
+  if (notes.reassembled) lines << UiText(qm::text::kPutTogetherFromFragmentsFound);
   return lines.join(QLatin1Char('\n'));
 }

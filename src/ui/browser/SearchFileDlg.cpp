@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QSpinBox>
 
+#include "app/TextIds.h"
 #include "fs/FileTime.h"
 #include "scan/SearchCriteria.h"
 #include "ui/browser/SearchFilePanels.h"
@@ -15,8 +16,6 @@
 
 namespace {
 
-constexpr int kTextCaption = 200;
-constexpr int kTextNothingFound = 201;
 constexpr int kCommandOk = 1;
 constexpr int kCommandCancel = 2;
 constexpr int kBoxType = 1104;
@@ -47,7 +46,7 @@ CSearchFileDlg::CSearchFileDlg(QWidget* parent, CFileNode* folder, CFileNode* tr
   shown_ = {true, true, false, true, false, true, false, true, false, true};
   for (CSearchPanel* panel : panels_) connect(panel, &CSearchPanel::command, this, &CSearchFileDlg::OnPanelCommand);
   Layout();
-  setWindowTitle(UiText(kTextCaption));
+  setWindowTitle(UiText(qm::text::kSearchFiles200));
 }
 
 CSearchFileBasicDlg* CSearchFileDlg::BasicPanel() const { return static_cast<CSearchFileBasicDlg*>(panels_[kBasic]); }
@@ -96,7 +95,7 @@ void CSearchFileDlg::DoSearch() {
   std::wstring name = basic->Name()->text().toStdWString();
   if (name.empty()) name = L"*";
   if (!IsValidSearchName(name)) {
-    QMessageBox::information(this, ProductName(), UiText(kTextNothingFound));
+    QMessageBox::information(this, ProductName(), UiText(qm::text::kNoFilesFoundMatchingYour));
     reject();
     return;
   }
@@ -131,7 +130,7 @@ void CSearchFileDlg::DoSearch() {
   }
   QApplication::restoreOverrideCursor();
   if (results_->empty()) {
-    QMessageBox::information(this, ProductName(), UiText(kTextNothingFound));
+    QMessageBox::information(this, ProductName(), UiText(qm::text::kNoFilesFoundMatchingYour));
     reject();
     return;
   }

@@ -11,6 +11,7 @@
 #include <QTimeEdit>
 
 #include "app/Log.h"
+#include "app/TextIds.h"
 #include "fs/FileNode.h"
 #include "fs/FileTime.h"
 #include "scan/FileTypeChoices.h"
@@ -20,10 +21,6 @@
 
 namespace {
 
-constexpr int kTextModified = 197;
-constexpr int kTextSmaller = 202;
-constexpr int kTextBigger = 203;
-constexpr int kTextAnywhere = 324;
 constexpr int kPanelWidth = 330;
 constexpr int kInset = 12;
 constexpr int kRow = 26;
@@ -57,7 +54,7 @@ CSearchFileBasicDlg::CSearchFileBasicDlg(QWidget* parent, CFileNode* folder, CFi
   caption->setFont(bold);
 
   locations_.push_back(treeRoot);
-  location_->addItem(UiText(kTextAnywhere));
+  location_->addItem(UiText(qm::text::kAnywhere));
   CFileNode* top = folder;
   while (top && top->GetParent() && top->GetParent() != treeRoot) top = top->GetParent();
   for (CFileNode* node : {top, folder}) {
@@ -125,7 +122,7 @@ CSearchFileDateDlg::CSearchFileDateDlg(QWidget* parent) : CSearchPanel(parent, 1
   kind_ = new QComboBox(this);
   kind_->setObjectName(QStringLiteral("1109"));
   kind_->setGeometry(kInset + 20, 4, 150, 24);
-  for (int i = 0; i < 3; ++i) kind_->addItem(UiText(kTextModified + i));
+  for (int i = 0; i < 3; ++i) kind_->addItem(UiText(qm::text::kModified + i));
   const int x = kInset + 20;
   months_ = new QRadioButton(QStringLiteral("in last"), this);
   months_->setGeometry(x, 4 + kRow + 4, 70, 22);
@@ -187,8 +184,8 @@ CSearchFileSizeDlg::CSearchFileSizeDlg(QWidget* parent) : CSearchPanel(parent, 3
   comparison_ = new QComboBox(this);
   comparison_->setObjectName(QStringLiteral("1117"));
   comparison_->setGeometry(kInset + 20, 4, 120, 24);
-  comparison_->addItem(UiText(kTextSmaller));
-  comparison_->addItem(UiText(kTextBigger));
+  comparison_->addItem(UiText(qm::text::kSmallerThan));
+  comparison_->addItem(UiText(qm::text::kBiggerThan));
   kilobytes_ = new QSpinBox(this);
   kilobytes_->setRange(0, 1000000000);
   kilobytes_->setGeometry(kInset + 146, 4, 120, 24);

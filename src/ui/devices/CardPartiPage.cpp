@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPainter>
 
+#include "app/TextIds.h"
 #include "fs/FileNode.h"
 #include "scan/ScanFile.h"
 #include "scan/SessionText.h"
@@ -35,32 +36,6 @@
 
 namespace {
 
-constexpr int kTextNoFiles = 106;
-constexpr int kTextOutOfMemory = 3050;
-constexpr int kTextUnreadable = 3051;
-constexpr int kTextDrive = 283;
-constexpr int kTextCapacity = 284;
-constexpr int kTextInformation = 285;
-constexpr int kTextToggleLocal = 506;
-constexpr int kTextTitle = 2001;
-constexpr int kTextSearchNew = 2003;
-constexpr int kTextModeTitle = 2010;
-constexpr int kTextModeDescription = 2011;
-constexpr int kTextPrompt = 2012;
-constexpr int kTextNoCard = 2013;
-constexpr int kTextOperation = 2014;
-constexpr int kTextOpenImage = 2019;
-constexpr int kTextOpenImageCaption = 2020;
-constexpr int kTextImageFilter = 2021;
-constexpr int kTextBadImage = 2023;
-constexpr int kTextCreateImage = 3400;
-constexpr int kTextSelectFirst = 3401;
-constexpr int kTextCreateImageCaption = 3402;
-constexpr int kTextImageFiles = 3431;
-constexpr int kTextOpenScan = 3501;
-constexpr int kTextScanFilter = 3502;
-constexpr int kTextSourceChanged = 3505;
-
 constexpr int kImageToggleHover = 114;
 constexpr int kImageToggle = 115;
 constexpr int kImageEmptyList = 116;
@@ -84,12 +59,12 @@ bool HoldsFiles(const CFileNode* node) {
 
 CCardPartiPage::CCardPartiPage(CDRMainFrame* frame, SystemPaths system) : CDRPageHome2(frame), system_(std::move(system)) {
   CreateHeadBar();
-  HeadBar()->SetTitle(UiText(kTextTitle));
+  HeadBar()->SetTitle(UiText(qm::text::kQuillmark));
 
-  tile_ = new CModeTile(UiText(kTextModeTitle), kImageTile, kImageTilePressed,
+  tile_ = new CModeTile(UiText(qm::text::kMemoryCardRecovery), kImageTile, kImageTilePressed,
                         UiFont(QStringLiteral("Lucida Sans Unicode"), 19), this);
   tile_->setChecked(true);
-  description_ = new QLabel(UiText(kTextModeDescription), this);
+  description_ = new QLabel(UiText(qm::text::kRecoverPhotosVideosAndFiles), this);
   description_->setWordWrap(true);
   description_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   description_->setFont(TahomaFont(12));
@@ -97,7 +72,7 @@ CCardPartiPage::CCardPartiPage(CDRMainFrame* frame, SystemPaths system) : CDRPag
   grey.setColor(QPalette::WindowText, QColor(0x55, 0x55, 0x55));
   description_->setPalette(grey);
 
-  prompt_ = new CMsgPromptWnd(UiText(kTextPrompt), this);
+  prompt_ = new CMsgPromptWnd(UiText(qm::text::kPleaseScanTheCardDrive), this);
   connect(prompt_, &CMsgPromptWnd::relayout, this, [this] {
     prompt_ = nullptr;
     LayoutPage(width(), height());
@@ -113,13 +88,14 @@ CCardPartiPage::~CCardPartiPage() {
 void CCardPartiPage::AddHeadBarButtons(CHeadBar* headBar) {
   HeadBarBtns* buttons = headBar->Buttons();
   buttons->AddButton(uicmd::kOpenDiskImage, UiNamedImage(QStringLiteral("OpenImage")),
-                     UiNamedImage(QStringLiteral("OpenImageHover")), UiText(kTextOpenImage));
+                     UiNamedImage(QStringLiteral("OpenImageHover")), UiText(qm::text::kOpenDiskImage2019));
   buttons->AddButton(uicmd::kOpenScan, UiNamedImage(QStringLiteral("OpenScan")),
-                     UiNamedImage(QStringLiteral("OpenScanHover")), UiText(kTextOpenScan));
+                     UiNamedImage(QStringLiteral("OpenScanHover")), UiText(qm::text::kOpenScan));
   buttons->AddButton(uicmd::kCreateDiskImage, UiNamedImage(QStringLiteral("CreateImage")),
-                     UiNamedImage(QStringLiteral("CreateImageHover")), UiText(kTextCreateImage));
-  buttons->AddButton(uicmd::kSearchNewDevice, kImageSearchNew, kImageSearchNewHover, UiText(kTextSearchNew));
-  buttons->AddButton(uicmd::kToggleLocalDrives, kImageToggle, kImageToggleHover, UiText(kTextToggleLocal))
+                     UiNamedImage(QStringLiteral("CreateImageHover")), UiText(qm::text::kCreateDiskImage3400));
+  buttons->AddButton(uicmd::kSearchNewDevice, kImageSearchNew, kImageSearchNewHover,
+                     UiText(qm::text::kSearchForNewlyConnectedDevice));
+  buttons->AddButton(uicmd::kToggleLocalDrives, kImageToggle, kImageToggleHover, UiText(qm::text::kShowHideLocalDrives))
       ->setCheckable(true);
 }
 
@@ -155,13 +131,13 @@ void CCardPartiPage::RebuildList() {
 
   list_ = new CDiskListCtrl(this, model_.get(), QStringLiteral("DiskTypeIcon"));
   list_->SetRowHeight(kRowHeight);
-  list_->AddColumn(UiText(kTextDrive), LIST_COLUMN_TEXT, 200);
-  list_->AddColumn(UiText(kTextCapacity), LIST_COLUMN_SIZE, 100);
-  list_->AddColumn(UiText(kTextInformation), LIST_COLUMN_TEXT, 245);
-  list_->AddColumn(UiText(kTextOperation), LIST_COLUMN_BUTTON, 130);
+  list_->AddColumn(UiText(qm::text::kDrive), LIST_COLUMN_TEXT, 200);
+  list_->AddColumn(UiText(qm::text::kCapacity), LIST_COLUMN_SIZE, 100);
+  list_->AddColumn(UiText(qm::text::kInformation), LIST_COLUMN_TEXT, 245);
+  list_->AddColumn(UiText(qm::text::kOperation), LIST_COLUMN_BUTTON, 130);
   list_->SetImageReserve(kImageReserve);
   list_->SetEmptyPicture(UiImage(kImageEmptyList));
-  list_->SetEmptyText(UiText(kTextNoCard));
+  list_->SetEmptyText(UiText(qm::text::kCardNotDetectedPleaseConnect));
   // The scan runs after the click has been handled.
   connect(list_, &CDiskListCtrl::rowAction, this, [this](int, int row) { ScanRow(row); }, Qt::QueuedConnection);
   LayoutPage(width(), height());
@@ -176,8 +152,8 @@ void CCardPartiPage::ToggleLocalDrives() {
 }
 
 void CCardPartiPage::ChooseDiskImage() {
-  const QString path = QFileDialog::getOpenFileName(this, UiText(kTextOpenImageCaption), QString(),
-                                                    UiText(kTextImageFilter));
+  const QString path = QFileDialog::getOpenFileName(this, UiText(qm::text::kOpenDiskImage2020), QString(),
+                                                    UiText(qm::text::kDiskImagesImgDdRaw));
   if (!path.isEmpty()) OpenDiskImage(path);
 }
 
@@ -189,7 +165,7 @@ bool CCardPartiPage::OpenDiskImage(const QString& path) {
   }
   if (!disk) {
     if (!AddDiskImage(images_, file)) {
-      QMessageBox::warning(this, ProductName(), UiText(kTextBadImage));
+      QMessageBox::warning(this, ProductName(), UiText(qm::text::kThisFileCannotBeRead));
       return false;
     }
     disk = images_.disks.back().get();
@@ -208,7 +184,7 @@ bool CCardPartiPage::OpenDiskImage(const QString& path) {
 void CCardPartiPage::ChooseImageTarget() {
   const int row = list_ ? list_->SelectedRow() : -1;
   if (!model_ || row < 0 || row >= model_->GetCount()) {
-    QMessageBox::information(this, ProductName(), UiText(kTextSelectFirst));
+    QMessageBox::information(this, ProductName(), UiText(qm::text::kSelectTheCardOrDrive));
     return;
   }
   const DeviceRow& r = model_->Row(row);
@@ -219,8 +195,8 @@ void CCardPartiPage::ChooseImageTarget() {
   // An existing image with its map is taken up again: the dialog does not
   // ask to replace it, the checks decide.
   const QString path = QFileDialog::getSaveFileName(
-      this, UiText(kTextCreateImageCaption), QDir::home().filePath(QStringLiteral("card.img")),
-      UiText(kTextImageFiles), nullptr, QFileDialog::DontConfirmOverwrite);
+      this, UiText(qm::text::kCreateDiskImage3402), QDir::home().filePath(QStringLiteral("card.img")),
+      UiText(qm::text::kDiskImagesImgAllFiles), nullptr, QFileDialog::DontConfirmOverwrite);
   if (!path.isEmpty()) CreateDiskImage(device, disk ? disk->GetPath() : std::string(), path);
 }
 
@@ -265,7 +241,7 @@ void CCardPartiPage::ScanDevice(IStorageDev* device, const DeviceRecord* chosen)
     root = BuildRootFileNode(device, chosen ? &entry : nullptr, diskEntries, session.Progress(), &report);
   }
   if (report.outOfMemory) {
-    QMessageBox::warning(this, ProductName(), UiText(kTextOutOfMemory));
+    QMessageBox::warning(this, ProductName(), UiText(qm::text::kTheScanHasEncounteredA));
     return;
   }
   // A cancelled run shows nothing.
@@ -274,9 +250,9 @@ void CCardPartiPage::ScanDevice(IStorageDev* device, const DeviceRecord* chosen)
     // The scan read around them; what lies on them comes back as zeros.
     const SectorRanges::Range& first = report.unreadable.Ranges().front();
     QMessageBox::warning(this, ProductName(),
-                         FillText(kTextUnreadable, {QString::number(report.unreadable.SectorCount()),
-                                                    QString::number(report.unreadable.Ranges().size()),
-                                                    QString::number(first.first)}));
+                         FillText(qm::text::kSectorsOfThisDeviceCould,
+                                  {QString::number(report.unreadable.SectorCount()),
+                                   QString::number(report.unreadable.Ranges().size()), QString::number(first.first)}));
   }
   // What a saved scan needs of the device is read now, while it is surely
   // the one scanned.
@@ -305,14 +281,14 @@ CDRFileBrowserPage* CCardPartiPage::ShowBrowser(CFileSystemNode* root, IStorageD
     return browser;
   }
   delete root;
-  QMessageBox::information(this, ProductName(), UiText(kTextNoFiles));
+  QMessageBox::information(this, ProductName(), UiText(qm::text::kNoFilesFound));
   return nullptr;
 }
 
 void CCardPartiPage::ChooseScanFile() {
   const QString path =
-      QFileDialog::getOpenFileName(this, UiText(kTextOpenScan).remove(QStringLiteral("...")), QString(),
-                                   UiText(kTextScanFilter));
+      QFileDialog::getOpenFileName(this, UiText(qm::text::kOpenScan).remove(QStringLiteral("...")), QString(),
+                                   UiText(qm::text::kQuillmarkScansQms));
   if (!path.isEmpty()) OpenScanFile(path);
 }
 
@@ -352,7 +328,8 @@ bool CCardPartiPage::OpenScanFile(const QString& path) {
   if (found && !differences.empty()) {
     QString list;
     for (const std::wstring& d : differences) list += QStringLiteral("- ") + QString::fromStdWString(d) + '\n';
-    const QString question = QString::fromStdWString(qm::SessionText(kTextSourceChanged, {list.trimmed().toStdWString()}));
+    const QString question =
+        QString::fromStdWString(qm::SessionText(qm::text::kTheDeviceFoundForThis, {list.trimmed().toStdWString()}));
     QMessageBox box(QMessageBox::Warning, ProductName(), question, QMessageBox::Yes | QMessageBox::No, this);
     box.setDefaultButton(QMessageBox::No);
     if (box.exec() != QMessageBox::Yes) found = false;

@@ -3,18 +3,13 @@
 #include <filesystem>
 
 #include "app/StringTable.h"
+#include "app/TextIds.h"
 #include "app/WideText.h"
 #include "partition/PartitionTableAnalyze.h"
 #include "storage/RescueMapFile.h"
 #include "storage/enum/EnumerateDevices.h"
 #include "storage/enum/EnumerateDisks.h"
 #include "storage/enum/QueryDiskDescription.h"
-
-namespace {
-
-constexpr int kTextDiskImage = 2022;
-
-}  // namespace
 
 void DeviceLists::Clear() {
   devices.clear();
@@ -51,7 +46,7 @@ bool AddDiskImage(DeviceLists& lists, const std::string& path) {
   DiskDescription description;
   description.busType = BUS_FILE_BACKED_VIRTUAL;
   description.product = std::filesystem::path(path).filename().string();
-  description.busText = WideToUtf8(LoadText(kTextDiskImage));
+  description.busText = WideToUtf8(LoadText(qm::text::kDiskImage));
   for (PartitionRecord& p : partitions) {
     if (!p.device) continue;
     DeviceRecord r;

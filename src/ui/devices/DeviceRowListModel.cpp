@@ -1,13 +1,12 @@
 #include "ui/devices/DeviceRowListModel.h"
 
+#include "app/TextIds.h"
 #include "fs/FileSystemTypes.h"
 #include "storage/DiskDev.h"
 #include "ui/devices/DeviceLists.h"
 #include "ui/widgets/UiText.h"
 
 namespace {
-
-constexpr int kTextScan = 2015;
 
 bool SpansDisks(const DeviceRecord& record) { return record.extents.size() > 1; }
 
@@ -81,7 +80,7 @@ QString DeviceRowListModel::GetText(int row, int column) const {
       if (r.kind == DEVICE_ROW_DISK) return QString::fromStdString(ListsOf(r.disk).DescriptionOf(r.disk).busText);
       if (r.kind == DEVICE_ROW_RECORD) return QString::fromStdString(r.record->description);
       return {};
-    case DEVICE_COLUMN_SCAN: return UiText(kTextScan);
+    case DEVICE_COLUMN_SCAN: return UiText(qm::text::kSCAN);
     default: return {};
   }
 }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/DRConfig.h"
+#include "app/TextIds.h"
 #include "app/WideText.h"
 #include "storage/ImagingJob.h"
 #include "storage/RescueMapFile.h"
@@ -14,20 +15,6 @@
 #include "ui/devices/ImagingPanel.h"
 
 namespace {
-
-constexpr int kTextNoSectors = 3410;
-constexpr int kTextSamePaths = 3411;
-constexpr int kTextIsSource = 3412;
-constexpr int kTextNoFolder = 3413;
-constexpr int kTextOnSource = 3414;
-constexpr int kTextNotAFile = 3415;
-constexpr int kTextImageWithoutMap = 3416;
-constexpr int kTextMapWithoutImage = 3417;
-constexpr int kTextMapUnreadable = 3418;
-constexpr int kTextMapOtherSize = 3419;
-constexpr int kTextTooLarge = 3420;
-constexpr int kTextCannotCreate = 3421;
-constexpr int kTextCannotWriteMap = 3422;
 
 std::vector<std::string> Heading(const std::string& sourcePath, const std::string& imagePath) {
   char start[32];
@@ -46,19 +33,19 @@ QString ImagingCheckText(qm::ImagingCheck check, const QString& mapPath, int sys
   const QString error = QString::fromLocal8Bit(std::strerror(systemError));
   switch (check) {
     case qm::ImagingCheck::OK: return {};
-    case qm::ImagingCheck::SOURCE_EMPTY: return UiText(kTextNoSectors);
-    case qm::ImagingCheck::SAME_PATHS: return UiText(kTextSamePaths);
-    case qm::ImagingCheck::IS_SOURCE: return UiText(kTextIsSource);
-    case qm::ImagingCheck::NO_FOLDER: return UiText(kTextNoFolder);
-    case qm::ImagingCheck::ON_SOURCE_DISK: return UiText(kTextOnSource);
-    case qm::ImagingCheck::NOT_A_FILE: return UiText(kTextNotAFile);
-    case qm::ImagingCheck::IMAGE_WITHOUT_MAP: return UiText(kTextImageWithoutMap).arg(mapPath);
-    case qm::ImagingCheck::MAP_WITHOUT_IMAGE: return UiText(kTextMapWithoutImage).arg(mapPath);
-    case qm::ImagingCheck::MAP_UNREADABLE: return UiText(kTextMapUnreadable).arg(mapPath);
-    case qm::ImagingCheck::MAP_OTHER_SIZE: return UiText(kTextMapOtherSize).arg(mapPath);
-    case qm::ImagingCheck::IMAGE_TOO_LARGE: return UiText(kTextTooLarge);
-    case qm::ImagingCheck::CANNOT_CREATE: return UiText(kTextCannotCreate).arg(error);
-    case qm::ImagingCheck::CANNOT_WRITE_MAP: return UiText(kTextCannotWriteMap).arg(error);
+    case qm::ImagingCheck::SOURCE_EMPTY: return UiText(qm::text::kTheDiskHasNoSectors);
+    case qm::ImagingCheck::SAME_PATHS: return UiText(qm::text::kTheImageAndItsMap3411);
+    case qm::ImagingCheck::IS_SOURCE: return UiText(qm::text::kTheImageCannotBeThe);
+    case qm::ImagingCheck::NO_FOLDER: return UiText(qm::text::kTheFolderForTheImage);
+    case qm::ImagingCheck::ON_SOURCE_DISK: return UiText(qm::text::kTheImageWouldBeWritten);
+    case qm::ImagingCheck::NOT_A_FILE: return UiText(qm::text::kTheImageOrItsMap);
+    case qm::ImagingCheck::IMAGE_WITHOUT_MAP: return UiText(qm::text::kThisFileExistsAndHas).arg(mapPath);
+    case qm::ImagingCheck::MAP_WITHOUT_IMAGE: return UiText(qm::text::kTheMapExistsButIts3417).arg(mapPath);
+    case qm::ImagingCheck::MAP_UNREADABLE: return UiText(qm::text::kTheMapBesideThisFile).arg(mapPath);
+    case qm::ImagingCheck::MAP_OTHER_SIZE: return UiText(qm::text::kTheMapBelongsToA).arg(mapPath);
+    case qm::ImagingCheck::IMAGE_TOO_LARGE: return UiText(qm::text::kThisFileIsLargerThan);
+    case qm::ImagingCheck::CANNOT_CREATE: return UiText(qm::text::kTheImageCannotBeCreated).arg(error);
+    case qm::ImagingCheck::CANNOT_WRITE_MAP: return UiText(qm::text::kTheMapCannotBeWritten).arg(error);
   }
   return {};
 }

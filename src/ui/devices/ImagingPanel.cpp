@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <cstring>
 
+#include "app/TextIds.h"
 #include "fs/WorkerPump.h"
 #include "ui/widgets/SizeText.h"
 #include "ui/widgets/UiStyle.h"
@@ -16,22 +17,6 @@
 
 namespace {
 
-constexpr int kTextClose = 2018;
-constexpr int kTextTitle = 3403;
-constexpr int kTextComplete = 3404;
-constexpr int kTextStopped = 3405;
-constexpr int kTextScanNow = 3406;
-constexpr int kTextStatus = 3407;
-constexpr int kTextCalculating = 3409;
-constexpr int kTextWriteFailed = 3423;
-constexpr int kTextMapFailed = 3424;
-constexpr int kTextSourceGone = 3425;
-constexpr int kTextResumed = 3426;
-constexpr int kTextStoppedHint = 3427;
-constexpr int kTextAllRead = 3428;
-constexpr int kTextUnreadable = 3429;
-constexpr int kTextStopping = 3430;
-
 constexpr int kBarSteps = 1000;
 constexpr int kScanCommand = 3406;
 constexpr int kCloseCommand = 2018;
@@ -41,17 +26,17 @@ QString Clock(double seconds) { return HmsText(static_cast<int64_t>(seconds * 10
 }  // namespace
 
 CImagingPanel::CImagingPanel(CDRMainFrame* frame)
-    : CProgressPanel(frame, UiText(kTextTitle), kPanelHeight),
+    : CProgressPanel(frame, UiText(qm::text::kCreatingDiskImage), kPanelHeight),
       callback_([this](const qm::ImagerProgress& p, const std::vector<qm::RescueBlock>& blocks) {
         ShowProgress(p, blocks);
       }) {
   status_ = MakeLabel(QString());
   outcome_ = MakeLabel(QString());
   strip_ = new CRescueMapStrip(this);
-  scan_ = new WizardButton(kScanCommand, UiText(kTextScanNow), QString(), this);
+  scan_ = new WizardButton(kScanCommand, UiText(qm::text::kScanTheImageNow), QString(), this);
   scan_->SetImages(176, 177);
   scan_->setFont(TahomaFont(12));
-  close_ = new WizardButton(kCloseCommand, UiText(kTextClose), QString(), this);
+  close_ = new WizardButton(kCloseCommand, UiText(qm::text::kClose), QString(), this);
   close_->setFont(TahomaFont(12));
   scan_->hide();
   close_->hide();
@@ -73,8 +58,8 @@ void CImagingPanel::ShowProgress(const qm::ImagerProgress& p, const std::vector<
     const uint64_t tried = p.totalBytes - p.pendingBytes;
     Bar()->setValue(static_cast<int>(static_cast<long double>(tried) * kBarSteps / p.totalBytes));
   }
-  const QString left = p.secondsLeft < 0 ? UiText(kTextCalculating) : Clock(p.secondsLeft);
-  status_->setText(UiText(kTextStatus)
+  const QString left = p.secondsLeft < 0 ? UiText(qm::text::kCalculating3409) : Clock(p.secondsLeft);
+  status_->setText(UiText(qm::text::kRescuedOfUnreadableAreasS)
                        .arg(SizeText(p.rescuedBytes), SizeText(p.totalBytes), SizeText(p.badBytes))
                        .arg(p.badAreas)
                        .arg(SizeText(static_cast<uint64_t>(p.bytesPerSecond)), Clock(p.seconds), left));
@@ -83,7 +68,7 @@ void CImagingPanel::ShowProgress(const qm::ImagerProgress& p, const std::vector<
 
 qm::ImagerResult CImagingPanel::Run(IStorageDev* source, qm::ImagingJob& job, const std::vector<std::string>& heading,
                                     qm::ImagerOptions options) {
-  if (job.resumed) outcome_->setText(UiText(kTextResumed));
+  if (job.resumed) outcome_->setText(UiText(qm::text::kGoingOnFromTheMap));
   strip_->SetBlocks(job.map.Blocks());
   qm::DiskImager imager(source, &job.image, &job.map, job.mapPath, heading, options, &callback_);
   qm::ImagerResult result = qm::ImagerResult::FINISHED;
@@ -95,20 +80,21 @@ qm::ImagerResult CImagingPanel::Run(IStorageDev* source, qm::ImagingJob& job, co
 }
 
 void CImagingPanel::ShowOutcome(qm::ImagerResult result, int systemError, const qm::ImagerProgress& last) {
-  SetTitle(UiText(result == qm::ImagerResult::FINISHED ? kTextComplete : kTextStopped));
+  SetTitle(UiText(result == qm::ImagerResult::FINISHED ? qm::text::kDiskImageComplete : qm::text::kDiskImageStopped));
   QString text;
   switch (result) {
     case qm::ImagerResult::FINISHED:
-      text = last.badBytes ? UiText(kTextUnreadable).arg(SizeText(last.badBytes)) : UiText(kTextAllRead);
+      text = last.badBytes ? UiText(qm::text::kCouldNotBeReadZeros).arg(SizeText(last.badBytes))
+                           : UiText(qm::text::kEverySectorWasRead);
       break;
-    case qm::ImagerResult::STOPPED: text = UiText(kTextStoppedHint); break;
+    case qm::ImagerResult::STOPPED: text = UiText(qm::text::kStoppedChooseTheSameFile); break;
     case qm::ImagerResult::WRITE_FAILED:
-      text = UiText(kTextWriteFailed).arg(QString::fromLocal8Bit(std::strerror(systemError)));
+      text = UiText(qm::text::kWritingTheImageFailed).arg(QString::fromLocal8Bit(std::strerror(systemError)));
       break;
     case qm::ImagerResult::MAP_FAILED:
-      text = UiText(kTextMapFailed).arg(QString::fromLocal8Bit(std::strerror(systemError)));
+      text = UiText(qm::text::kWritingTheMapFailed3424).arg(QString::fromLocal8Bit(std::strerror(systemError)));
       break;
-    case qm::ImagerResult::SOURCE_GONE: text = UiText(kTextSourceGone); break;
+    case qm::ImagerResult::SOURCE_GONE: text = UiText(qm::text::kTheCardStoppedAnsweringRemoved); break;
   }
   outcome_->setText(text);
   outcome_->setToolTip(text);
@@ -136,5 +122,5 @@ void CImagingPanel::LayoutPanel(int width) {
 void CImagingPanel::OnCancel() {
   callback_.Cancel();
   CancelButton()->setEnabled(false);
-  SetTitle(UiText(kTextStopping));
+  SetTitle(UiText(qm::text::kStopping));
 }

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "app/TextIds.h"
 #include "ui/frame/DRMainFrame.h"
 #include "ui/frame/HeadBar.h"
 #include "ui/frame/HeadBarBtn.h"
@@ -11,8 +12,6 @@
 #include "ui/widgets/UiText.h"
 
 namespace {
-constexpr int kTextRateUs = 2004;
-constexpr int kTextMore = 2005;
 constexpr int kImageRateUs = 187;
 constexpr int kImageRateUsHover = 188;
 constexpr int kImageMore = 183;
@@ -26,9 +25,9 @@ void CDRPage::CreateHeadBar() {
   AddHeadBarButtons(headBar_);
   // No button for a review page that does not exist yet.
   if (ReviewLinkAvailable()) {
-    headBar_->Buttons()->AddButton(uicmd::kRateUs, kImageRateUs, kImageRateUsHover, UiText(kTextRateUs));
+    headBar_->Buttons()->AddButton(uicmd::kRateUs, kImageRateUs, kImageRateUsHover, UiText(qm::text::kRateUs));
   }
-  headBar_->Buttons()->AddButton(uicmd::kMore, kImageMore, kImageMoreHover, UiText(kTextMore));
+  headBar_->Buttons()->AddButton(uicmd::kMore, kImageMore, kImageMoreHover, UiText(qm::text::kMore));
   connect(headBar_, &CHeadBar::command, this, &CDRPage::OnCommand);
   headBar_->resize(width(), CHeadBar::kHeight);
   headBar_->show();

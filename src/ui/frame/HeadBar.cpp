@@ -3,16 +3,16 @@
 #include <QEvent>
 #include <QPainter>
 
+#include "app/TextIds.h"
 #include "ui/frame/HeadBarBtns.h"
 #include "ui/widgets/UiStyle.h"
 #include "ui/widgets/UiText.h"
 
 namespace {
-constexpr int kTextDefaultTitle = 2002;
 }
 
 CHeadBar::CHeadBar(QWidget* page)
-    : QWidget(page), title_(UiText(kTextDefaultTitle)), buttons_(new HeadBarBtns(this)) {
+    : QWidget(page), title_(UiText(qm::text::kQuillmarkPro)), buttons_(new HeadBarBtns(this)) {
   setGeometry(0, 0, 100, kHeight);
   connect(buttons_, &HeadBarBtns::command, this, &CHeadBar::command);
   // The strip keeps to the right edge as buttons are added.

@@ -9,11 +9,10 @@
 #include <QWidget>
 
 #include "app/DRConfig.h"
+#include "app/TextIds.h"
 #include "ui/widgets/UiText.h"
 
 namespace {
-
-constexpr int kTextMenuFirst = 2006;  // "Online help" .. "Homepage"
 
 // Sections of the help page that stand for the menu's addresses.
 constexpr const char* kHelpSections[] = {"", "reporting-a-problem", "updates", ""};
@@ -59,7 +58,7 @@ void RunMoreMenu(QWidget* button) {
   for (int item = 1; item <= 4; ++item) {
     // Triggered, not exec's answer: the answer misses actions triggered
     // other than by the pointer or the keyboard (accessibility tools).
-    QObject::connect(menu.addAction(UiText(kTextMenuFirst + item - 1)), &QAction::triggered,
+    QObject::connect(menu.addAction(UiText(qm::text::kOnlineHelp + item - 1)), &QAction::triggered,
                      [item] { OpenLink(MoreMenuLink(item)); });
   }
   const QPoint corner = button->mapToGlobal(QPoint(button->width(), button->height()));

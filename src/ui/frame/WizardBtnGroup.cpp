@@ -1,15 +1,12 @@
 #include "ui/frame/WizardBtnGroup.h"
 
+#include "app/TextIds.h"
 #include "ui/frame/UiCommands.h"
 #include "ui/widgets/UiStyle.h"
 #include "ui/widgets/UiText.h"
 #include "ui/frame/WizardButton.h"
 
 namespace {
-constexpr int kTextBackTip = 103;
-constexpr int kTextNextTip = 104;
-constexpr int kTextNext = 314;
-constexpr int kTextBack = 315;
 constexpr int kImageButton = 176;
 constexpr int kImageButtonHover = 177;
 }  // namespace
@@ -18,9 +15,9 @@ CWizardBtnGroup::CWizardBtnGroup() : font_(TahomaFont(11)) {}
 
 void CWizardBtnGroup::CreateButtons(QWidget* page, const QFont* font) {
   const QFont& use = font ? *font : font_;
-  next_ = new WizardButton(uicmd::kNext, UiText(kTextNext), UiText(kTextNextTip), page);
+  next_ = new WizardButton(uicmd::kNext, UiText(qm::text::kNext), UiText(qm::text::kContinueToTheNextStep), page);
   next_->SetImages(kImageButton, kImageButtonHover);
-  back_ = new WizardButton(uicmd::kBack, UiText(kTextBack), UiText(kTextBackTip), page);
+  back_ = new WizardButton(uicmd::kBack, UiText(qm::text::kBack), UiText(qm::text::kBackToThePreviousStep), page);
   for (WizardButton* b : {next_, back_}) {
     b->setFont(use);
     b->resize(kWidth, kHeight);

@@ -3,6 +3,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "app/TextIds.h"
 #include "ui/preview/DRHexViewer.h"
 #include "ui/preview/DRTextViewer.h"
 #include "ui/preview/ImageWindow.h"
@@ -10,10 +11,6 @@
 
 namespace {
 
-constexpr int kTextCaption = 330;
-constexpr int kTextTextTab = 258;
-constexpr int kTextHexTab = 259;
-constexpr int kTextPictureTab = 260;
 // 398 x 302 dialog units in the 8-pixel Tahoma of the dialogs.
 constexpr QSize kInitialSize{597, 491};
 
@@ -21,7 +18,7 @@ constexpr QSize kInitialSize{597, 491};
 
 DRFilePreviewDlg::DRFilePreviewDlg(QWidget* parent, std::vector<uint8_t> bytes, const QString& name)
     : QDialog(parent), bytes_(std::move(bytes)) {
-  setWindowTitle(UiText(kTextCaption) + name);
+  setWindowTitle(UiText(qm::text::kFilePreview) + name);
   setSizeGripEnabled(true);
   resize(kInitialSize);
   tabs_ = new QTabWidget(this);
@@ -32,9 +29,9 @@ DRFilePreviewDlg::DRFilePreviewDlg(QWidget* parent, std::vector<uint8_t> bytes, 
   text_ = new DRTextViewer(tabs_, bytes_.data(), bytes_.size());
   hex_ = new DRHexViewer(tabs_, bytes_.data(), bytes_.size());
   picture_ = new CImageWindow(tabs_, bytes_.data(), bytes_.size());
-  tabs_->addTab(text_, UiText(kTextTextTab));
-  tabs_->addTab(hex_, UiText(kTextHexTab));
-  tabs_->addTab(picture_, UiText(kTextPictureTab));
+  tabs_->addTab(text_, UiText(qm::text::kText));
+  tabs_->addTab(hex_, UiText(qm::text::kHex));
+  tabs_->addTab(picture_, UiText(qm::text::kPicture));
   tabs_->setCurrentIndex(picture_->HasPicture() ? kPictureTab : kTextTab);
   tabs_->currentWidget()->setFocus();
   connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {

@@ -7,12 +7,12 @@
 #include <climits>
 #include <cmath>
 
+#include "app/TextIds.h"
 #include "ui/preview/AnsiText.h"
 #include "ui/widgets/UiText.h"
 
 namespace {
 
-constexpr int kTextOffset = 261;
 const QColor kHeadColour{0x1F, 0x40, 0x8B};
 const QColor kOffsetColour{0x64, 0x64, 0x64};
 const QColor kDataColour{0x32, 0x32, 0x32};
@@ -29,7 +29,7 @@ QFont HexFont() {
 
 }  // namespace
 
-QString HexViewerRowHead::OffsetText() { return UiText(kTextOffset); }
+QString HexViewerRowHead::OffsetText() { return UiText(qm::text::kOFFSET); }
 
 QString HexViewerRowHead::BytesText() {
   return QStringLiteral(" 0  1  2  3  4  5  6  7   8  9  A  B  C  D  E  F");

@@ -4,12 +4,12 @@
 #include <QImageReader>
 #include <QPainter>
 
+#include "app/TextIds.h"
 #include "ui/preview/PictureFit.h"
 #include "ui/widgets/UiStyle.h"
 #include "ui/widgets/UiText.h"
 
 namespace {
-constexpr int kTextNoPicture = 317;
 }
 
 QImage CImageWindow::Decode(const uint8_t* bytes, size_t length) {
@@ -38,7 +38,7 @@ void CImageWindow::paintEvent(QPaintEvent*) {
   if (picture_.isNull()) {
     painter.setFont(UiFont(QStringLiteral("Courier New"), 14));
     painter.setPen(Qt::black);
-    painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, UiText(kTextNoPicture));
+    painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, UiText(qm::text::kThisFileCannotBeDisplayed));
     return;
   }
   painter.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/Log.h"
+#include "app/TextIds.h"
 #include "fs/FileNode.h"
 #include "scan/ReadFileToMemory.h"
 #include "scan/RecoveryJob.h"
@@ -19,13 +20,6 @@
 
 namespace {
 
-constexpr int kTextEmpty = 231;
-constexpr int kTextFolder = 232;
-constexpr int kTextEncrypted = 233;
-constexpr int kTextTooBig = 234;
-constexpr int kTextFailed = 235;
-constexpr int kTextReading = 3061;
-constexpr int kTextCancel = 2026;
 constexpr int kShowAfterMs = 500;
 
 // Reads the file on a worker while this thread keeps the window alive; a
@@ -49,7 +43,7 @@ bool ReadForPreview(QWidget* parent, CFileNode* node, IStorageDev* device, std::
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kShowAfterMs);
   while (!done && std::chrono::steady_clock::now() < giveUp) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   if (!done) {
-    QProgressDialog progress(UiText(kTextReading), UiText(kTextCancel), 0, 0, parent);
+    QProgressDialog progress(UiText(qm::text::kReadingTheFile), UiText(qm::text::kCancel2026), 0, 0, parent);
     progress.setWindowModality(Qt::WindowModal);
     progress.setAutoClose(false);
     progress.setAutoReset(false);
@@ -71,13 +65,13 @@ bool ReadForPreview(QWidget* parent, CFileNode* node, IStorageDev* device, std::
 
 int PreviewRefusal(const CFileNode* node) {
   const IFileProperties* record = node ? node->GetRecord() : nullptr;
-  if (!record || record->GetSize() == 0) return kTextEmpty;
+  if (!record || record->GetSize() == 0) return qm::text::kCannotPreviewThisFile;
   const uint32_t valid = record->GetValidFields();
   if (!(valid & VALID_ATTRIBUTES)) return 0;
-  if (record->GetAttributes() & ATTR_DIRECTORY) return kTextFolder;
-  if (record->GetAttributes() & ATTR_ENCRYPTED) return kTextEncrypted;
+  if (record->GetAttributes() & ATTR_DIRECTORY) return qm::text::kCannotPreviewDirectory;
+  if (record->GetAttributes() & ATTR_ENCRYPTED) return qm::text::kCannotPreviewEncryptedFile;
   if (!(valid & VALID_SIZE)) return 0;
-  if (record->GetSize() > kMaxPreviewSize) return kTextTooBig;
+  if (record->GetSize() > kMaxPreviewSize) return qm::text::kTheFileIsTooBig;
   return 0;
 }
 
@@ -92,7 +86,7 @@ void PreviewFile(QWidget* parent, CFileNode* node, IStorageDev* device) {
       node->GetRecord()->GetSize() <= kMaxPreviewSize && device && ReadForPreview(parent, node, device, &bytes);
   if (!read) {
     LogW(LOG_ERROR, L"File preview: cannot read %ls", node->GetName());
-    QMessageBox::warning(parent, ProductName(), UiText(kTextFailed));
+    QMessageBox::warning(parent, ProductName(), UiText(qm::text::kFilePreviewFail));
     return;
   }
   DRFilePreviewDlg dialog(parent, std::move(bytes), QString::fromWCharArray(node->GetName()));

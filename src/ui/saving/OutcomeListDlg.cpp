@@ -5,30 +5,23 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "app/TextIds.h"
 #include "ui/saving/SavingTexts.h"
 #include "ui/widgets/UiText.h"
 
-namespace {
-
-constexpr int kTextCaption = 3055;
-constexpr int kTextFileColumn = 3056;
-constexpr int kTextWhatColumn = 3057;
-constexpr int kTextUnreadable = 3058;
-
-}  // namespace
-
 QString COutcomeListDlg::WhatHappened(const FileOutcome& outcome) {
-  if (outcome.kind == FILE_DAMAGED) return FillText(kTextUnreadable, {QString::number(outcome.unreadableBytes)});
+  if (outcome.kind == FILE_DAMAGED)
+    return FillText(qm::text::kBytesUnreadableWrittenAsZeros, {QString::number(outcome.unreadableBytes)});
   return QString::fromStdString(FailureText(outcome));
 }
 
 COutcomeListDlg::COutcomeListDlg(QWidget* parent, const std::vector<FileOutcome>& outcomes) : QDialog(parent) {
-  setWindowTitle(UiText(kTextCaption));
+  setWindowTitle(UiText(qm::text::kFilesNotSavedWhole));
   setModal(true);
   resize(640, 320);
   auto* layout = new QVBoxLayout(this);
   table_ = new QTableWidget(0, 2, this);
-  table_->setHorizontalHeaderLabels({UiText(kTextFileColumn), UiText(kTextWhatColumn)});
+  table_->setHorizontalHeaderLabels({UiText(qm::text::kFile), UiText(qm::text::kWhatHappened)});
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->verticalHeader()->hide();

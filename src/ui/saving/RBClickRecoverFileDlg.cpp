@@ -8,23 +8,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include "app/TextIds.h"
 #include "fs/FileNode.h"
 #include "scan/RecoverOneFile.h"
 #include "ui/saving/SavingTexts.h"
 #include "ui/widgets/UiText.h"
 #include "ui/widgets/TimeText.h"
-
-namespace {
-
-constexpr int kTextRecovering = 195;
-constexpr int kTextAborting = 194;
-constexpr int kTextFailed = 196;
-constexpr int kTextFailedBecause = 3060;
-constexpr int kTextRemaining = 2108;
-constexpr int kTextAbort = 2109;
-constexpr int kTextTitle = 2110;
-
-}  // namespace
 
 CRBClickRecoverFileDlg::CRBClickRecoverFileDlg(QWidget* parent, IStorageDev* device, CFileNode* node,
                                                const QString& path, Clock clock)
@@ -34,19 +23,19 @@ CRBClickRecoverFileDlg::CRBClickRecoverFileDlg(QWidget* parent, IStorageDev* dev
       path_(path),
       clock_(clock ? std::move(clock) : SteadyMs),
       callback_(this),
-      title_(UiText(kTextTitle)) {
-  setWindowTitle(UiText(kTextRecovering));
+      title_(UiText(qm::text::kRecover2110)) {
+  setWindowTitle(UiText(qm::text::kRecovering));
   setModal(true);
   setFixedSize(376, 93);
   auto* grid = new QGridLayout(this);
-  grid->addWidget(new QLabel(UiText(kTextRemaining), this), 0, 0);
+  grid->addWidget(new QLabel(UiText(qm::text::kRemainingTime), this), 0, 0);
   remaining_ = new QLabel(this);
   grid->addWidget(remaining_, 0, 1);
   bar_ = new QProgressBar(this);
   bar_->setTextVisible(false);
   bar_->setRange(0, 100);
   grid->addWidget(bar_, 1, 0, 1, 2);
-  abort_ = new QPushButton(UiText(kTextAbort), this);
+  abort_ = new QPushButton(UiText(qm::text::kAbort), this);
   abort_->setAutoDefault(false);
   grid->addWidget(abort_, 1, 2);
   grid->setColumnStretch(1, 1);
@@ -66,9 +55,9 @@ bool CRBClickRecoverFileDlg::RunSave() {
   }
   hide();
   if (!cancelled_.load()) {
-    const QString text = outcome_.reason == FAIL_NONE
-                             ? UiText(kTextFailed)
-                             : FillText(kTextFailedBecause, {QString::fromStdString(FailureText(outcome_))});
+    const QString text = outcome_.reason == FAIL_NONE ? UiText(qm::text::kFailedToRecoverThisFile196)
+                                                      : FillText(qm::text::kFailedToRecoverThisFile3060,
+                                                                 {QString::fromStdString(FailureText(outcome_))});
     QMessageBox box(QMessageBox::Warning, ProductName(), text, QMessageBox::Ok, parentWidget());
     box.exec();
   }
@@ -154,7 +143,7 @@ void CRBClickRecoverFileDlg::Refresh() {
 
 void CRBClickRecoverFileDlg::Abort() {
   cancelled_.store(true);
-  setWindowTitle(UiText(kTextAborting));
+  setWindowTitle(UiText(qm::text::kAborting));
   abort_->setEnabled(false);
 }
 

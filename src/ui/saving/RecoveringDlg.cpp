@@ -8,26 +8,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include "app/TextIds.h"
 #include "fs/FileNode.h"
 #include "scan/RecoverCheckedTree.h"
 #include "scan/RecoveryJob.h"
 #include "ui/saving/SavingTexts.h"
 #include "ui/widgets/UiText.h"
 #include "ui/widgets/TimeText.h"
-
-namespace {
-
-constexpr int kTextCaption = 2104;
-constexpr int kTextCancel = 2105;
-constexpr int kTextCancelling = 2116;
-constexpr int kTextQuitSaving = 323;
-constexpr int kTextEstimate = 1192;
-constexpr int kTextElapsed = 1193;
-constexpr int kTextSaved = 1190;
-constexpr int kTextTotal = 1191;
-constexpr int kTextFileName = 1194;
-
-}  // namespace
 
 CRecoveringDlg::CRecoveringDlg(QWidget* parent, CFileSystemNode* root, IStorageDev* device, const QString& target,
                                Clock clock)
@@ -37,7 +24,7 @@ CRecoveringDlg::CRecoveringDlg(QWidget* parent, CFileSystemNode* root, IStorageD
       target_(target),
       clock_(clock ? std::move(clock) : SteadyMs),
       callback_(this) {
-  setWindowTitle(UiText(kTextCaption));
+  setWindowTitle(UiText(qm::text::kSavingFiles));
   setModal(true);
   setFixedSize(470, 186);
 
@@ -48,11 +35,11 @@ CRecoveringDlg::CRecoveringDlg(QWidget* parent, CFileSystemNode* root, IStorageD
     grid->addWidget(shown, row, column + 1);
     return shown;
   };
-  estimate_ = addPair(0, 0, kTextEstimate, QStringLiteral("00:00:00"));
-  saved_ = addPair(0, 2, kTextSaved, QStringLiteral("0"));
-  elapsed_ = addPair(1, 0, kTextElapsed, QStringLiteral("00:00:00"));
-  total_ = addPair(1, 2, kTextTotal, QStringLiteral("0"));
-  grid->addWidget(new QLabel(UiText(kTextFileName), this), 2, 0);
+  estimate_ = addPair(0, 0, qm::text::kEstimatedTimeLeft1192, QStringLiteral("00:00:00"));
+  saved_ = addPair(0, 2, qm::text::kSavedDataSize, QStringLiteral("0"));
+  elapsed_ = addPair(1, 0, qm::text::kElapsedTime, QStringLiteral("00:00:00"));
+  total_ = addPair(1, 2, qm::text::kTotalDataSize, QStringLiteral("0"));
+  grid->addWidget(new QLabel(UiText(qm::text::kSavingFileName), this), 2, 0);
   fileName_ = new QLabel(QStringLiteral("0"), this);
   fileName_->setTextFormat(Qt::PlainText);
   fileName_->setMinimumWidth(10);
@@ -60,7 +47,7 @@ CRecoveringDlg::CRecoveringDlg(QWidget* parent, CFileSystemNode* root, IStorageD
   bar_ = new QProgressBar(this);
   bar_->setTextVisible(false);
   grid->addWidget(bar_, 3, 0, 1, 4);
-  cancel_ = new QPushButton(UiText(kTextCancel), this);
+  cancel_ = new QPushButton(UiText(qm::text::kCancel2105), this);
   cancel_->setAutoDefault(false);
   grid->addWidget(cancel_, 4, 3, Qt::AlignRight);
   grid->setColumnStretch(1, 1);
@@ -183,14 +170,14 @@ void CRecoveringDlg::Refresh() {
 }
 
 void CRecoveringDlg::OnCancel() {
-  QMessageBox box(QMessageBox::Question, ProductName(), UiText(kTextQuitSaving), QMessageBox::Yes | QMessageBox::No,
-                  this);
+  QMessageBox box(QMessageBox::Question, ProductName(), UiText(qm::text::kQuitSaving),
+                  QMessageBox::Yes | QMessageBox::No, this);
   if (box.exec() == QMessageBox::Yes) ConfirmCancel();
 }
 
 void CRecoveringDlg::ConfirmCancel() {
   cancelled_.store(true);
-  setWindowTitle(UiText(kTextCancelling));
+  setWindowTitle(UiText(qm::text::kCancelling2116));
   cancel_->setEnabled(false);
 }
 

@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "app/TextIds.h"
 #include "ui/saving/SavingTexts.h"
 #include "ui/widgets/SizeText.h"
 #include "ui/widgets/UiStyle.h"
@@ -15,19 +16,6 @@
 
 namespace {
 
-constexpr int kTextCaption = 2106;
-constexpr int kTextOpen = 2107;
-constexpr int kTextOk = 2103;
-constexpr int kTextCancelled = 305;
-constexpr int kTextCompleted = 306;
-constexpr int kTextFiles = 307;
-constexpr int kTextSize = 308;
-constexpr int kTextSavedIn = 309;
-constexpr int kTextDamaged = 3052;
-constexpr int kTextFailed = 3053;
-constexpr int kTextDetails = 3054;
-constexpr int kTextOneDamaged = 3062;
-constexpr int kTextOneFailed = 3063;
 constexpr int kMaxLineChars = 200;
 constexpr int kButtonHeight = 28;
 constexpr int kMargin = 12;
@@ -44,7 +32,7 @@ CSaveCompleteDlg::CSaveCompleteDlg(QWidget* parent, const QString& folder, int f
       outcomes_(std::move(outcomes)),
       textFont_(TahomaFont(12)),
       titleFont_(TahomaFont(14, QFont::Bold)) {
-  setWindowTitle(UiText(kTextCaption));
+  setWindowTitle(UiText(qm::text::kSavingResult));
   setModal(true);
 
   link_ = new QLabel(this);
@@ -60,15 +48,15 @@ CSaveCompleteDlg::CSaveCompleteDlg(QWidget* parent, const QString& folder, int f
     damaged_ += o.kind == FILE_DAMAGED ? 1 : 0;
     failed_ += o.kind == FILE_FAILED ? 1 : 0;
   }
-  details_ = new QPushButton(UiText(kTextDetails), this);
+  details_ = new QPushButton(UiText(qm::text::kDetails), this);
   details_->setVisible(damaged_ + failed_ > 0);
   connect(details_, &QPushButton::clicked, this, [this] {
     COutcomeListDlg list(this, outcomes_);
     list.exec();
   });
 
-  open_ = new QPushButton(UiText(kTextOpen), this);
-  ok_ = new QPushButton(UiText(kTextOk), this);
+  open_ = new QPushButton(UiText(qm::text::kOpenSavedPath), this);
+  ok_ = new QPushButton(UiText(qm::text::kOK), this);
   open_->setDefault(true);
   open_->setFocus();
   connect(open_, &QPushButton::clicked, this, [this] { OpenFolder(); });
@@ -81,20 +69,23 @@ QString CSaveCompleteDlg::ShortLinkText(const QString& folder) {
   return folder.left(kLinkChars) + QStringLiteral("...");
 }
 
-QString CSaveCompleteDlg::Title() const { return UiText(cancelled_ ? kTextCancelled : kTextCompleted); }
+QString CSaveCompleteDlg::Title() const {
+  return UiText(cancelled_ ? qm::text::kSaveIsCancelled : qm::text::kSavingIsCompleted);
+}
 
 QStringList CSaveCompleteDlg::Lines() const {
   QStringList lines;
   if (!cancelled_) {
-    lines << FillText(kTextFiles, {QString::number(fileCount_)}).left(kMaxLineChars);
-    lines << FillText(kTextSize, {SizeText(byteCount_)}).left(kMaxLineChars);
+    lines << FillText(qm::text::kFilesHaveAlreadyBeenRecovered, {QString::number(fileCount_)}).left(kMaxLineChars);
+    lines << FillText(qm::text::kTotalRecoveredSize, {SizeText(byteCount_)}).left(kMaxLineChars);
   }
   // A damaged copy is never counted as a recovered one.
-  if (damaged_ == 1) lines << UiText(kTextOneDamaged);
-  if (damaged_ > 1) lines << FillText(kTextDamaged, {QString::number(damaged_)}).left(kMaxLineChars);
-  if (failed_ == 1) lines << UiText(kTextOneFailed);
-  if (failed_ > 1) lines << FillText(kTextFailed, {QString::number(failed_)}).left(kMaxLineChars);
-  lines << UiText(kTextSavedIn);
+  if (damaged_ == 1) lines << UiText(qm::text::k1FileHasUnreadableParts);
+  if (damaged_ > 1)
+    lines << FillText(qm::text::kFilesHaveUnreadableParts, {QString::number(damaged_)}).left(kMaxLineChars);
+  if (failed_ == 1) lines << UiText(qm::text::k1FileCouldNotBe);
+  if (failed_ > 1) lines << FillText(qm::text::kFilesCouldNotBeSaved, {QString::number(failed_)}).left(kMaxLineChars);
+  lines << UiText(qm::text::kFilesAreSavedIn);
   return lines;
 }
 
@@ -102,7 +93,7 @@ QRect CSaveCompleteDlg::Block() const {
   // Centred in what the buttons leave of the client area, moved left as far
   // as the longest line needs (fonts other than Tahoma run wider).
   const QFontMetrics metrics(textFont_);
-  int widest = metrics.horizontalAdvance(UiText(kTextSavedIn)) + link_->sizeHint().width();
+  int widest = metrics.horizontalAdvance(UiText(qm::text::kFilesAreSavedIn)) + link_->sizeHint().width();
   for (const QString& line : Lines()) widest = std::max(widest, metrics.horizontalAdvance(line));
   const int left = std::max(kMargin, std::min((width() - kBlockWidth) / 2, width() - kMargin - widest));
   const int usable = height() - kButtonHeight - 2 * kMargin;
@@ -112,7 +103,7 @@ QRect CSaveCompleteDlg::Block() const {
 void CSaveCompleteDlg::resizeEvent(QResizeEvent*) {
   const QRect block = Block();
   const int lastLine = block.top() + kTitleHeight + (static_cast<int>(Lines().size()) - 1) * kLineHeight;
-  const int textWidth = QFontMetrics(textFont_).horizontalAdvance(UiText(kTextSavedIn));
+  const int textWidth = QFontMetrics(textFont_).horizontalAdvance(UiText(qm::text::kFilesAreSavedIn));
   link_->setGeometry(block.left() + textWidth, lastLine, width() - block.left() - textWidth - kMargin, kLineHeight);
   const int y = height() - kMargin - kButtonHeight;
   ok_->setGeometry(width() - kMargin - 90, y, 90, kButtonHeight);

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QMimeDatabase>
 
+#include "app/TextIds.h"
 #include "fs/FileNode.h"
 #include "ui/devices/CardPartiPage.h"
 #include "ui/browser/DRFileBrowserPage.h"
@@ -17,9 +18,6 @@
 #include "ui/widgets/UiText.h"
 
 namespace {
-
-constexpr int kTextTypeFilter = 2114;
-constexpr int kTextAllFiles = 2115;
 
 // The scanned device as the frame's pages know it: the recovery mode, the
 // home page's device list and the partition the user picked.
@@ -56,7 +54,7 @@ QString AskTargetFile(QWidget* parent, const QString& name) {
   QFileDialog dialog(parent);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setNameFilters({UiText(kTextTypeFilter).arg(typeName, extension), UiText(kTextAllFiles)});
+  dialog.setNameFilters({UiText(qm::text::kBlank).arg(typeName, extension), UiText(qm::text::kAllFiles2115)});
   dialog.setDefaultSuffix(dot >= 0 ? extension.mid(1) : QString());
   dialog.selectFile(name);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};

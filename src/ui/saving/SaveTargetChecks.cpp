@@ -2,17 +2,13 @@
 
 #include <QMessageBox>
 
+#include "app/TextIds.h"
 #include "fs/FileNode.h"
 #include "ui/saving/CheckSavePath.h"
 #include "ui/saving/IsTargetOnSource.h"
 #include "ui/widgets/UiText.h"
 
 namespace {
-
-constexpr int kTextOnSource = 328;
-constexpr int kTextEncrypted = 217;
-constexpr int kTextTooLargeForFat = 256;
-constexpr int kTextNoSpace = 257;
 
 QMessageBox::StandardButton Show(QWidget* parent, QMessageBox::Icon icon, int text,
                                  QMessageBox::StandardButtons buttons = QMessageBox::Ok,
@@ -48,17 +44,17 @@ CFileNode* FirstFileTooLargeForFat(CFileNode* root) {
 }
 
 bool AskSaveOnSource(QWidget* parent) {
-  return Show(parent, QMessageBox::Warning, kTextOnSource, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
-         QMessageBox::Yes;
+  return Show(parent, QMessageBox::Warning, qm::text::kTheDestinationPathYouHave, QMessageBox::Yes | QMessageBox::No,
+              QMessageBox::No) == QMessageBox::Yes;
 }
 
 void ShowEncryptedNeedsNtfs(QWidget* parent, bool warning) {
-  Show(parent, warning ? QMessageBox::Warning : QMessageBox::Information, kTextEncrypted);
+  Show(parent, warning ? QMessageBox::Warning : QMessageBox::Information, qm::text::kEncryptedFileMustBeRecovered);
 }
 
-void ShowTooLargeForFat(QWidget* parent) { Show(parent, QMessageBox::NoIcon, kTextTooLargeForFat); }
+void ShowTooLargeForFat(QWidget* parent) { Show(parent, QMessageBox::NoIcon, qm::text::kTheFileSystemOfThe); }
 
-void ShowNotEnoughSpace(QWidget* parent) { Show(parent, QMessageBox::Warning, kTextNoSpace); }
+void ShowNotEnoughSpace(QWidget* parent) { Show(parent, QMessageBox::Warning, qm::text::kTheFreeSpaceIsNot); }
 
 bool CheckSaveTarget(QWidget* parent, const SaveSource& source, CFileSystemNode* root, const QString& path) {
   if (const int code = CheckSavePath(path); code != SAVE_PATH_OK) {

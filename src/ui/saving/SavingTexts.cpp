@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "app/TextIds.h"
 #include "ui/widgets/UiText.h"
 
 namespace {
 
-constexpr int kTextCalculating = 318;
 constexpr uint64_t kGiB = 1ull << 30;
 constexpr uint64_t kMiB = 1ull << 20;
 constexpr int64_t kEstimateAfterMs = 5000;
@@ -42,12 +42,12 @@ int SavingProgressPosition(uint64_t savedBytes, uint64_t totalBytes) {
 }
 
 QString SavingEstimateText(uint64_t totalBytes, uint64_t savedBytes, int64_t elapsedMs) {
-  if (elapsedMs < kEstimateAfterMs || savedBytes == 0) return UiText(kTextCalculating);
+  if (elapsedMs < kEstimateAfterMs || savedBytes == 0) return UiText(qm::text::kCalculating318);
   return HmsText(SecondsLeft(totalBytes, savedBytes, elapsedMs) * 1000);
 }
 
 QString OneFileEstimateText(uint64_t totalBytes, uint64_t savedBytes, int64_t elapsedMs) {
-  if (elapsedMs < kOneFileEstimateAfterMs) return UiText(kTextCalculating);
+  if (elapsedMs < kOneFileEstimateAfterMs) return UiText(qm::text::kCalculating318);
   return HmsText(savedBytes ? SecondsLeft(totalBytes, savedBytes, elapsedMs) * 1000 : 0);
 }
 

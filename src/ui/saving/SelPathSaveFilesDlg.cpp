@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/TextIds.h"
 #include "fs/FileNode.h"
 #include "ui/frame/DRMainFrame.h"
 #include "ui/saving/RecoveringDlg.h"
@@ -15,21 +16,10 @@
 #include "ui/widgets/SizeText.h"
 #include "ui/widgets/UiText.h"
 
-namespace {
-
-constexpr int kTextCaption = 2101;
-constexpr int kTextPath = 2102;
-constexpr int kTextOk = 2103;
-constexpr int kTextCancel = 2026;
-constexpr int kTextSummary = 313;
-constexpr int kTextSpace = 312;
-
-}  // namespace
-
 CSelPathSaveFilesDlg::CSelPathSaveFilesDlg(QWidget* parent, CDRMainFrame* frame, CFileSystemNode* root,
                                            SaveSource source)
     : QDialog(parent), frame_(frame), root_(root), source_(std::move(source)) {
-  setWindowTitle(UiText(kTextCaption));
+  setWindowTitle(UiText(qm::text::kSelectPathToSaveFiles));
   setModal(true);
   resize(520, 360);
 
@@ -42,7 +32,7 @@ CSelPathSaveFilesDlg::CSelPathSaveFilesDlg(QWidget* parent, CDRMainFrame* frame,
   summary_ = new QLabel(SummaryText(), this);
   layout->addWidget(summary_);
   auto* pathRow = new QHBoxLayout;
-  pathRow->addWidget(new QLabel(UiText(kTextPath), this));
+  pathRow->addWidget(new QLabel(UiText(qm::text::kPath), this));
   pathEdit_ = new QLineEdit(this);
   pathEdit_->setReadOnly(true);
   pathRow->addWidget(pathEdit_, 1);
@@ -53,8 +43,8 @@ CSelPathSaveFilesDlg::CSelPathSaveFilesDlg(QWidget* parent, CDRMainFrame* frame,
   layout->addWidget(space_);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  ok_ = new QPushButton(UiText(kTextOk), this);
-  cancel_ = new QPushButton(UiText(kTextCancel), this);
+  ok_ = new QPushButton(UiText(qm::text::kOK), this);
+  cancel_ = new QPushButton(UiText(qm::text::kCancel2026), this);
   ok_->setDefault(true);
   buttons->addWidget(ok_);
   buttons->addWidget(cancel_);
@@ -67,7 +57,7 @@ CSelPathSaveFilesDlg::CSelPathSaveFilesDlg(QWidget* parent, CDRMainFrame* frame,
 }
 
 QString CSelPathSaveFilesDlg::SummaryText() const {
-  return FillText(kTextSummary, {SizeText(byteCount_), QString::number(fileCount_)});
+  return FillText(qm::text::kYouHaveSelectedInFiles, {SizeText(byteCount_), QString::number(fileCount_)});
 }
 
 void CSelPathSaveFilesDlg::SelectPath(const QString& path) {
@@ -75,7 +65,8 @@ void CSelPathSaveFilesDlg::SelectPath(const QString& path) {
   pathEdit_->setText(path);
   TargetVolume volume;
   QueryVolume(source_, path.toStdString(), &volume);
-  space_->setText(FillText(kTextSpace, {SizeText(byteCount_), SizeText(volume.freeBytes), SizeText(volume.totalBytes)}));
+  space_->setText(FillText(qm::text::kRequiredSpaceFreeSpaceTotal,
+                           {SizeText(byteCount_), SizeText(volume.freeBytes), SizeText(volume.totalBytes)}));
 }
 
 QString CSelPathSaveFilesDlg::SpaceText() const { return space_->text(); }

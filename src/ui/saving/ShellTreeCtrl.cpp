@@ -5,15 +5,13 @@
 #include <QDir>
 #include <QFileIconProvider>
 
+#include "app/TextIds.h"
 #include "storage/BlockSysfs.h"
 #include "storage/MountInfo.h"
 #include "ui/widgets/UiText.h"
 
 namespace {
 
-constexpr int kTextHome = 2112;
-constexpr int kTextComputer = 2113;
-constexpr int kTextRemovable = 2111;
 constexpr int kPathRole = Qt::UserRole;
 constexpr int kFilledRole = Qt::UserRole + 1;
 
@@ -35,8 +33,8 @@ CShellTreeCtrl::CShellTreeCtrl(QWidget* parent) : QTreeWidget(parent) {
   connect(this, &QTreeWidget::currentItemChanged, this,
           [this](QTreeWidgetItem* item) { emit pathSelected(PathOf(item)); });
 
-  home_ = AddFolder(nullptr, UiText(kTextHome), QDir::homePath());
-  computer_ = AddFolder(nullptr, UiText(kTextComputer), QStringLiteral("/"));
+  home_ = AddFolder(nullptr, UiText(qm::text::kHome), QDir::homePath());
+  computer_ = AddFolder(nullptr, UiText(qm::text::kComputer), QStringLiteral("/"));
   AddMountedVolumes();
   computer_->setExpanded(true);
 }
@@ -74,6 +72,6 @@ void CShellTreeCtrl::AddMountedVolumes() {
     struct stat info {};
     if (stat(point.c_str(), &info) != 0) continue;
     const bool removable = BlockRemovable(info.st_dev) == 1;
-    AddFolder(nullptr, removable ? UiText(kTextRemovable).arg(path) : path, path);
+    AddFolder(nullptr, removable ? UiText(qm::text::kRemovable).arg(path) : path, path);
   }
 }

@@ -6,6 +6,7 @@
 #include <QMessageBox>
 
 #include "app/Log.h"
+#include "app/TextIds.h"
 #include "fs/FileNode.h"
 #include "ui/frame/DRMainFrame.h"
 #include "ui/saving/IsTargetOnSource.h"
@@ -14,9 +15,6 @@
 #include "ui/widgets/UiText.h"
 
 namespace {
-
-constexpr int kTextCompleted = 329;
-constexpr int kTextDamaged = 3059;
 
 // Normal attributes: the owner may write and remove the file again, as a
 // read-only record would otherwise leave it.
@@ -68,11 +66,13 @@ bool SaveSingleFile(QWidget* parent, const SaveSource& source, CFileNode* node, 
   MakeNormal(path);
   if (outcome.kind == FILE_DAMAGED) {
     QMessageBox box(QMessageBox::Warning, ProductName(),
-                    FillText(kTextDamaged, {QString::number(outcome.unreadableBytes)}), QMessageBox::Ok, parent);
+                    FillText(qm::text::kTheFileWasSavedBut, {QString::number(outcome.unreadableBytes)}),
+                    QMessageBox::Ok, parent);
     box.exec();
     return true;
   }
-  QMessageBox box(QMessageBox::Information, ProductName(), UiText(kTextCompleted), QMessageBox::Ok, parent);
+  QMessageBox box(QMessageBox::Information, ProductName(), UiText(qm::text::kRecoverCompleted), QMessageBox::Ok,
+                  parent);
   box.exec();
   return true;
 }

@@ -4,23 +4,15 @@
 #include <QMessageBox>
 #include <QProgressBar>
 
+#include "app/TextIds.h"
 #include "ui/scanning/DIRBuildCallback.h"
 #include "ui/widgets/UiText.h"
 #include "ui/frame/WizardButton.h"
 
-namespace {
-
-constexpr int kTextAbortBuilding = 108;
-constexpr int kTextCancelling = 109;
-constexpr int kTextElapsedLabel = 1193;
-constexpr int kTextTitle = 2017;
-
-}  // namespace
-
 CBuildDirectoryDlg::CBuildDirectoryDlg(CDRMainFrame* frame, CDIRBuildCallback* callback)
-    : CProgressPanel(frame, UiText(kTextTitle)), callback_(callback) {
+    : CProgressPanel(frame, UiText(qm::text::kBuildingDirectoryTree2017)), callback_(callback) {
   stage_ = MakeLabel(QString());
-  elapsedLabel_ = MakeLabel(UiText(kTextElapsedLabel));
+  elapsedLabel_ = MakeLabel(UiText(qm::text::kElapsedTime));
   elapsed_ = MakeLabel(QString());
   elapsed_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   connect(callback, &CDIRBuildCallback::stateChanged, this, &CBuildDirectoryDlg::ShowState);
@@ -50,10 +42,10 @@ void CBuildDirectoryDlg::LayoutPanel(int width) {
 }
 
 void CBuildDirectoryDlg::OnCancel() {
-  QMessageBox box(QMessageBox::Question, ProductName(), UiText(kTextAbortBuilding),
+  QMessageBox box(QMessageBox::Question, ProductName(), UiText(qm::text::kAbortBuilding),
                   QMessageBox::Yes | QMessageBox::No, this);
   if (box.exec() != QMessageBox::Yes) return;
   callback_->Cancel();
   CancelButton()->setEnabled(false);
-  SetTitle(UiText(kTextCancelling));
+  SetTitle(UiText(qm::text::kCancelling109));
 }

@@ -4,19 +4,19 @@
 #include <climits>
 
 #include "app/StringTable.h"
+#include "app/TextIds.h"
 #include "ui/widgets/UiText.h"
 #include "ui/widgets/TimeText.h"
 
 namespace {
 
-constexpr int kTextBuilding = 107;
 constexpr uint64_t kFirstStageRange = 100;
 
 }  // namespace
 
 CDIRBuildCallback::CDIRBuildCallback(Clock clock) : clock_(clock ? std::move(clock) : SteadyMs) {
   // The panel opens on its first stage.
-  stage_ = UiText(kTextBuilding);
+  stage_ = UiText(qm::text::kBuildingDirectoryTree107);
   barRange_ = kFirstStageRange;
   stageStart_ = lastText_ = clock_();
   elapsed_ = HmsText(0);

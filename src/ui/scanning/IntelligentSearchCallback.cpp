@@ -1,14 +1,9 @@
 #include "ui/scanning/IntelligentSearchCallback.h"
 
+#include "app/TextIds.h"
 #include "ui/scanning/ScanEstimate.h"
 #include "ui/widgets/UiText.h"
 #include "ui/widgets/TimeText.h"
-
-namespace {
-
-constexpr int kTextCalculating = 318;
-
-}  // namespace
 
 CIntelligentSearchCallback::CIntelligentSearchCallback(Clock clock) : clock_(clock ? std::move(clock) : SteadyMs) {}
 
@@ -37,7 +32,7 @@ void CIntelligentSearchCallback::SetPosition(uint64_t position) {
       estimateShown_ = true;
       estimate = ShortHmsText(remaining);
     } else {
-      estimate = UiText(kTextCalculating);
+      estimate = UiText(qm::text::kCalculating318);
     }
   }
   emit progressChanged(static_cast<int>(done), estimate);

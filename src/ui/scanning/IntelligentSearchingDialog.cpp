@@ -4,28 +4,17 @@
 #include <QMessageBox>
 #include <QProgressBar>
 
+#include "app/TextIds.h"
 #include "ui/scanning/IntelligentSearchCallback.h"
 #include "ui/widgets/UiText.h"
 #include "ui/frame/WizardButton.h"
 
-namespace {
-
-constexpr int kTextStopScanning = 185;
-constexpr int kTextScanningCaption = 186;
-constexpr int kTextCancelling = 187;
-constexpr int kTextCalculating = 318;
-constexpr int kTextEstimateLabel = 1013;
-constexpr int kTextElapsedLabel = 1193;
-constexpr int kTextTitle = 2016;
-
-}  // namespace
-
 CIntelligentSearchingDialog::CIntelligentSearchingDialog(CDRMainFrame* frame, CIntelligentSearchCallback* callback)
-    : CProgressPanel(frame, UiText(kTextTitle)), callback_(callback) {
-  elapsedLabel_ = MakeLabel(UiText(kTextElapsedLabel));
+    : CProgressPanel(frame, UiText(qm::text::kFullScan)), callback_(callback) {
+  elapsedLabel_ = MakeLabel(UiText(qm::text::kElapsedTime));
   elapsed_ = MakeLabel(QStringLiteral("0:0:0"));
-  estimateLabel_ = MakeLabel(UiText(kTextEstimateLabel));
-  estimate_ = MakeLabel(UiText(kTextCalculating));
+  estimateLabel_ = MakeLabel(UiText(qm::text::kEstimatedTimeLeft1013));
+  estimate_ = MakeLabel(UiText(qm::text::kCalculating318));
   estimate_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   connect(callback, &CIntelligentSearchCallback::rangeChanged, this, [this](int maximum) {
     Bar()->setRange(0, maximum);
@@ -67,11 +56,11 @@ void CIntelligentSearchingDialog::LayoutPanel(int width) {
 }
 
 void CIntelligentSearchingDialog::OnCancel() {
-  QMessageBox box(QMessageBox::Question, UiText(kTextScanningCaption), UiText(kTextStopScanning),
+  QMessageBox box(QMessageBox::Question, UiText(qm::text::kScanningInProgress), UiText(qm::text::kDoYouWantToStop),
                   QMessageBox::Yes | QMessageBox::No, this);
   box.setDefaultButton(QMessageBox::No);
   if (box.exec() != QMessageBox::Yes) return;
   callback_->Cancel();
   CancelButton()->setEnabled(false);
-  SetTitle(UiText(kTextCancelling));
+  SetTitle(UiText(qm::text::kCancelling187));
 }

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QProgressBar>
 
+#include "app/TextIds.h"
 #include "ui/frame/DRMainFrame.h"
 #include "ui/frame/MaskWnd.h"
 #include "ui/widgets/UiStyle.h"
@@ -15,7 +16,6 @@
 namespace {
 
 constexpr int kCancelCommand = 2;
-constexpr int kTextCancel = 2026;
 
 bool IsEnterOrEscape(const QEvent* event) {
   if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease &&
@@ -38,7 +38,7 @@ CProgressPanel::CProgressPanel(CDRMainFrame* frame, const QString& title, int he
   bar_->setStyleSheet(QStringLiteral(
       "QProgressBar { border: 1px solid #b9b5a5; border-radius: 2px; background: #ffffff; }"
       "QProgressBar::chunk { background: #e8772e; }"));
-  cancel_ = new WizardButton(kCancelCommand, UiText(kTextCancel), QString(), this);
+  cancel_ = new WizardButton(kCancelCommand, UiText(qm::text::kCancel2026), QString(), this);
   cancel_->setFont(TahomaFont(12));
   connect(cancel_, &WizardButton::clicked, this, [this] { OnCancel(); });
 

@@ -8,6 +8,7 @@
 #include <QToolTip>
 #include <algorithm>
 
+#include "app/TextIds.h"
 #include "ui/widgets/ColumnHeadCtrl.h"
 #include "ui/widgets/IListModel.h"
 #include "ui/widgets/ListRowOrder.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-constexpr int kTextNoItems = 374;
 constexpr int kImageButton = 176;
 constexpr int kImageButtonHover = 177;
 constexpr int kTextIndent = 6;
@@ -133,7 +133,9 @@ void CDiskListCtrl::SetEmptyText(const QString& text) {
   viewport()->update();
 }
 
-QString CDiskListCtrl::EmptyText() const { return emptyText_.isEmpty() ? UiText(kTextNoItems) : emptyText_; }
+QString CDiskListCtrl::EmptyText() const {
+  return emptyText_.isEmpty() ? UiText(qm::text::kNoItemToDisplay) : emptyText_;
+}
 
 void CDiskListCtrl::SetCheckBoxes(bool on) {
   checkBoxes_ = on;

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QToolButton>
 
+#include "app/TextIds.h"
 #include "ui/widgets/UiArt.h"
 #include "ui/widgets/UiStyle.h"
 #include "ui/widgets/UiText.h"
@@ -10,7 +11,6 @@
 namespace {
 constexpr int kImageIcon = 156;
 constexpr int kImageClose = 189;
-constexpr int kTextClose = 2018;
 }  // namespace
 
 CMsgPromptWnd::CMsgPromptWnd(const QString& text, QWidget* page) : QWidget(page), text_(text) {
@@ -18,7 +18,7 @@ CMsgPromptWnd::CMsgPromptWnd(const QString& text, QWidget* page) : QWidget(page)
   close->setIcon(QIcon(UiImage(kImageClose)));
   close->setIconSize(QSize(14, 14));
   close->setAutoRaise(true);
-  close->setToolTip(UiText(kTextClose));
+  close->setToolTip(UiText(qm::text::kClose));
   close->setCursor(Qt::PointingHandCursor);
   close->resize(14, 14);
   close->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; }"));

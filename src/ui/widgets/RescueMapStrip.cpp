@@ -3,11 +3,10 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "app/TextIds.h"
 #include "ui/widgets/UiText.h"
 
 namespace {
-
-constexpr int kTextLegend = 3408;
 
 // Which status wins a column: bad over failed over not tried over read.
 int Weight(char status) {
@@ -23,7 +22,9 @@ int Weight(char status) {
 
 }  // namespace
 
-CRescueMapStrip::CRescueMapStrip(QWidget* parent) : QWidget(parent) { setToolTip(UiText(kTextLegend)); }
+CRescueMapStrip::CRescueMapStrip(QWidget* parent) : QWidget(parent) {
+  setToolTip(UiText(qm::text::kGreenReadRedUnreadableYellow));
+}
 
 void CRescueMapStrip::SetBlocks(std::vector<qm::RescueBlock> blocks) {
   blocks_ = std::move(blocks);

@@ -14,6 +14,7 @@
 #include "ScreenshotShot.h"
 #include "UiTestSupport.h"
 #include "app/StringTable.h"
+#include "app/TextIds.h"
 #include "fs/WorkerPump.h"
 #include "storage/enum/DeviceRecord.h"
 #include "ui/scanning/BuildDirectoryDlg.h"
@@ -24,8 +25,6 @@
 #include "ui/scanning/ScanProgressSession.h"
 
 namespace {
-
-constexpr int kTextBuildingFiles = 1604;
 
 // The tree panel over a stage nearly half done, from a builder's worker.
 bool StagedTreePanel(ShotContext& c) {
@@ -42,7 +41,7 @@ bool StagedTreePanel(ShotContext& c) {
   grab.start(20);
   RunOnWorkerAndPump([&] {
     IDIRBuildCallback* build = session.Progress().build;
-    build->BeginStage(LoadText(kTextBuildingFiles), 100);
+    build->BeginStage(LoadText(qm::text::kBuildingFilesToDirectory), 100);
     for (int i = 0; i < 100 && !grabbed; ++i) {
       build->SetProgress(static_cast<uint64_t>(std::min(i, 46)));
       std::this_thread::sleep_for(std::chrono::milliseconds(40));
