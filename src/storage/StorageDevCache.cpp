@@ -226,3 +226,12 @@ bool StorageDevCache::ReadSectors(void* buffer, uint64_t first, uint64_t count) 
   ring_->AddUnreadable(fresh);
   return true;
 }
+
+const uint8_t* qm::RingBlockView(IStorageDev* device, uint64_t first, uint64_t count) {
+  if (!device || count == 0 || device->GetDeviceType() != DEVICE_CACHE) return nullptr;
+  const auto* cache = dynamic_cast<const StorageDevCache*>(device);
+  if (!cache || cache->FilledCount() <= 0) return nullptr;
+  const StorageDevieBufferAsyn::Buffer& block = cache->CurrentBuffer();
+  if (block.firstSector != first || block.sectorCount < count) return nullptr;
+  return block.data.get();
+}

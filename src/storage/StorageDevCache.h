@@ -134,3 +134,13 @@ private:
   std::unique_ptr<CInterruptibleDev> beyond_;  // reads beyond the ring
   std::thread producer_;
 };
+
+namespace qm {
+
+// The bytes of sectors first..first + count as the scan's consumer holds
+// them in the ring: a view of the current block when device is the ring and
+// that block starts at first and holds count sectors, else null (read them
+// instead). Valid until the block is released.
+const uint8_t* RingBlockView(IStorageDev* device, uint64_t first, uint64_t count);
+
+}  // namespace qm
