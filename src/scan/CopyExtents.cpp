@@ -32,11 +32,16 @@ bool CopyNotPossible(int error) {
          error == ETXTBSY;
 }
 
+uint64_t DeviceSectors(RecoveryJob& job) {
+  if (job.deviceSectors == 0) job.deviceSectors = job.device->GetSectorCount();
+  return job.deviceSectors;
+}
+
 class ExtentCopier {
 public:
   ExtentCopier(RecoveryJob& job, OutputSink& sink, uint64_t size)
       : job_(job), sink_(sink), size_(size), remaining_(size), spu_(static_cast<uint64_t>(job.sectorsPerUnit)),
-        deviceSectors_(job.device->GetSectorCount()) {}
+        deviceSectors_(DeviceSectors(job)) {}
 
   uint64_t Remaining() const { return remaining_; }
   // Where the next byte goes in the file.

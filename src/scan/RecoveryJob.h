@@ -35,6 +35,9 @@ struct RecoveryJob {
   // target inside the kernel (false once the two file systems refused).
   std::shared_ptr<qm::PieceReader> pieceReader;
   bool copyInKernel = true;
+  // The device's size, asked once per run (a disk answers it with several
+  // system calls); 0 until then.
+  uint64_t deviceSectors = 0;
 
   // What a walk did, for the front ends' summaries. Every file the walk
   // began has an outcome; the files saved (complete or damaged) are the
