@@ -16,7 +16,7 @@ packages=(
   # fixture media and archives
   imagemagick ffmpeg libimage-exiftool-perl zip unzip p7zip-full tar gzip gcab libheif-examples
   # peers used by comparison tests and benchmarks
-  sleuthkit testdisk foremost
+  sleuthkit testdisk foremost gddrescue
   # desktop integration and error report hand-off
   xdg-utils policykit-1
   # misc tools used by scripts

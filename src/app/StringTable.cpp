@@ -19,6 +19,7 @@ constexpr Entry kEntries[] = {
 #include "app/strings/report.inc"
 #include "app/strings/scan.inc"
 #include "app/strings/cli.inc"
+#include "app/strings/imager.inc"
 };
 
 }  // namespace

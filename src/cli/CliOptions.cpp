@@ -3,7 +3,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cli/CliText.h"
 #include "fs/FileTime.h"
+
+namespace {
+
+constexpr int kTextBadRetries = 3467;
+constexpr int kTextImageNeedsTo = 3468;
+
+}  // namespace
 
 const char kUsageText[] =
     "usage: quillmark-recover COMMAND [ARGUMENTS]\n"
@@ -20,6 +28,15 @@ const char kUsageText[] =
     "                               scan SOURCE and save the files (all of them, or those\n"
     "                               the filters select) into a new folder under DIR;\n"
     "                               --json writes the scan with how each file ended\n"
+    "  image SOURCE --to FILE [--map MAPFILE] [--retries N] [--reverse]\n"
+    "                               copy SOURCE into the image FILE, good areas first, then\n"
+    "                               the hard ones; unreadable sectors stay zero. The map\n"
+    "                               (GNU ddrescue's mapfile, FILE.map unless given) records\n"
+    "                               what was read: the same command again goes on where it\n"
+    "                               stopped and retries what is still missing. N retries of\n"
+    "                               bad sectors (default 1); --reverse reads from the end.\n"
+    "                               Scans of FILE treat the sectors its map marks bad as\n"
+    "                               unreadable.\n"
     "  --help, --version\n"
     "\n"
     "SOURCE is a device node (/dev/sdb, /dev/sdb1), a number from \"devices\", or an\n"
@@ -96,7 +113,7 @@ bool ParseCommandLine(int argc, char** argv, CliOptions* out, std::string* error
     out->command = "version";
     return true;
   }
-  if (command != "devices" && command != "scan" && command != "recover") {
+  if (command != "devices" && command != "scan" && command != "recover" && command != "image") {
     *error = "unknown command \"" + command + "\"";
     return false;
   }
@@ -119,8 +136,19 @@ bool ParseCommandLine(int argc, char** argv, CliOptions* out, std::string* error
       out->list = true;
     } else if (a == "--json" && (command == "scan" || command == "recover")) {
       if (!value(i, "--json", &out->jsonPath)) return false;
-    } else if (a == "--to" && command == "recover") {
+    } else if (a == "--to" && (command == "recover" || command == "image")) {
       if (!value(i, "--to", &out->target)) return false;
+    } else if (a == "--map" && command == "image") {
+      if (!value(i, "--map", &out->mapPath)) return false;
+    } else if (a == "--retries" && command == "image") {
+      if (!value(i, "--retries", &v)) return false;
+      if (v.empty() || v.size() > 4 || v.find_first_not_of("0123456789") != std::string::npos) {
+        *error = CliText(kTextBadRetries, {v});
+        return false;
+      }
+      out->retries = std::stoi(v);
+    } else if (a == "--reverse" && command == "image") {
+      out->reverse = true;
     } else if (a == "--force" && command == "recover") {
       out->force = true;
     } else if (a == "--name" && command == "recover") {
@@ -163,6 +191,10 @@ bool ParseCommandLine(int argc, char** argv, CliOptions* out, std::string* error
   }
   if (command == "recover" && out->target.empty()) {
     *error = "recover needs --to DIR";
+    return false;
+  }
+  if (command == "image" && out->target.empty()) {
+    *error = CliText(kTextImageNeedsTo);
     return false;
   }
   return true;

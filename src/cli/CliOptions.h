@@ -15,12 +15,16 @@ enum ExitCode {
 };
 
 struct CliOptions {
-  std::string command;  // "devices", "scan", "recover", "help" or "version"
+  std::string command;  // "devices", "scan", "recover", "image", "help" or "version"
   std::string source;   // a device node, an image file, or a number from "devices"
   bool list = false;
   std::string jsonPath;
-  std::string target;
+  std::string target;  // the folder of "recover", the image file of "image"
   bool force = false;
+  // Options of "image".
+  std::string mapPath;  // empty: the target with ".map" appended
+  int retries = 1;
+  bool reverse = false;
   // Filters of "recover".
   std::string nameMask;
   std::string types;  // "jpg,mov" or ".jpg;.mov"

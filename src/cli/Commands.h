@@ -6,3 +6,4 @@
 int RunDevices(const CliOptions& options);
 int RunScan(const CliOptions& options);
 int RunRecover(const CliOptions& options);
+int RunImage(const CliOptions& options);

@@ -4,13 +4,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "cli/CliOptions.h"
 #include "cli/CliText.h"
 #include "cli/ProgressCallbacks.h"
+#include "cli/TerminalText.h"
 #include "fs/FileSystemTypes.h"
 #include "partition/PartitionTableAnalyze.h"
+#include "storage/RescueMapFile.h"
 
 std::vector<PartitionEntry> PartitionEntriesOf(IStorageDev* disk) {
   std::vector<PartitionRecord> records;
@@ -23,6 +26,8 @@ std::vector<PartitionEntry> PartitionEntriesOf(IStorageDev* disk) {
 namespace {
 
 constexpr int kTextOutOfMemory = 3029;
+constexpr int kTextReadWithMap = 3469;
+constexpr int kTextNotItsMap = 3470;
 
 bool IsNumber(const std::string& text) {
   return !text.empty() && text.size() < 4 && text.find_first_not_of("0123456789") == std::string::npos;
@@ -55,6 +60,25 @@ int OpenNumbered(const std::string& source, ScannedSource* out, std::vector<Part
   return EXIT_DONE;
 }
 
+// An image made with a map (ours or ddrescue's) reads the sectors the map
+// does not mark rescued as unreadable; the user is told either way.
+void UseMapOf(CDiskDev* image) {
+  const std::string map = qm::MapPathBeside(image->GetPath());
+  switch (qm::UseMapBeside(image)) {
+    case qm::MapBeside::LOADED:
+      if (const SectorRanges& bad = image->Unreadable(); !bad.Empty()) {
+        std::printf("%s\n", CliText(kTextReadWithMap, {TerminalText(map), std::to_string(bad.SectorCount()),
+                                                        std::to_string(bad.Ranges().size())})
+                                .c_str());
+      }
+      break;
+    case qm::MapBeside::UNUSABLE:
+      std::fprintf(stderr, "quillmark-recover: %s\n", CliText(kTextNotItsMap, {TerminalText(map)}).c_str());
+      break;
+    case qm::MapBeside::NONE: break;
+  }
+}
+
 int OpenPath(const std::string& source, ScannedSource* out, std::vector<PartitionEntry>* entries,
              std::string* error) {
   struct stat st {};
@@ -75,24 +99,35 @@ int OpenPath(const std::string& source, ScannedSource* out, std::vector<Partitio
     return EXIT_DEVICE_OR_TARGET;
   }
   out->device = out->disk.get();
-  if (out->device->GetSectorCount() > 0) *entries = PartitionEntriesOf(out->device);
+  if (out->device->GetSectorCount() > 0) {
+    UseMapOf(out->disk.get());
+    *entries = PartitionEntriesOf(out->device);
+  }
   return EXIT_DONE;
 }
 
 }  // namespace
 
-int ScanSource(const std::string& source, ProgressLine& line, ScannedSource* out, std::string* error) {
-  std::vector<PartitionEntry> entries;
-  PartitionEntry chosen;
-  bool hasChosen = false;
+int OpenSource(const std::string& source, ScannedSource* out, std::vector<PartitionEntry>* entries,
+               PartitionEntry* chosen, bool* hasChosen, std::string* error) {
+  *hasChosen = false;
   int code = IsNumber(source) && access(source.c_str(), F_OK) != 0
-                 ? OpenNumbered(source, out, &entries, &chosen, &hasChosen, error)
-                 : OpenPath(source, out, &entries, error);
+                 ? OpenNumbered(source, out, entries, chosen, hasChosen, error)
+                 : OpenPath(source, out, entries, error);
   if (code != EXIT_DONE) return code;
   if (!out->device || out->device->GetSectorCount() == 0) {
     *error = out->name + " is empty (no medium?)";
     return EXIT_DEVICE_OR_TARGET;
   }
+  return EXIT_DONE;
+}
+
+int ScanSource(const std::string& source, ProgressLine& line, ScannedSource* out, std::string* error) {
+  std::vector<PartitionEntry> entries;
+  PartitionEntry chosen;
+  bool hasChosen = false;
+  int code = OpenSource(source, out, &entries, &chosen, &hasChosen, error);
+  if (code != EXIT_DONE) return code;
 
   CliScanCallback scan(line);
   CliBuildCallback build(line);

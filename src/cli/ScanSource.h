@@ -26,6 +26,14 @@ struct ScannedSource {
 };
 
 // Opens source (a number from the device list, a device node or an image
+// file; read-only) into out's device, path and name, with the partitions
+// the device list or the disk's own table gives (*chosen when a numbered
+// device was one of them). Returns an exit code; on EXIT_DEVICE_OR_TARGET
+// *error says why.
+int OpenSource(const std::string& source, ScannedSource* out, std::vector<PartitionEntry>* entries,
+               PartitionEntry* chosen, bool* hasChosen, std::string* error);
+
+// Opens source (a number from the device list, a device node or an image
 // file; read-only), takes the partitions from the device list or from its
 // own table, and scans it with progress on line.
 // Returns an exit code; on EXIT_DEVICE_OR_TARGET *error says why.

@@ -47,5 +47,6 @@ int main(int argc, char** argv) {
   InstallInterruptHandler();
   if (options.command == "devices") return RunDevices(options);
   if (options.command == "scan") return RunScan(options);
+  if (options.command == "image") return RunImage(options);
   return RunRecover(options);
 }

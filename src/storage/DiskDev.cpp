@@ -38,6 +38,7 @@ bool CDiskDev::ReadSectors(void* buffer, uint64_t firstSector, uint64_t count) {
   if (firstSector >= size) return false;
   if (count > size - firstSector) count = size - firstSector;
   if (fd_ < 0) return false;
+  if (!unreadable_.Empty() && unreadable_.CountIn(firstSector, count) != 0) return false;
   bool failed = false;
   return PreadSectors(fd_, buffer, firstSector, count, &failed) == count && !failed;
 }

@@ -13,10 +13,12 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "storage/DiskQuery.h"
 #include "storage/ISectorFile.h"
 #include "storage/IStorageDev.h"
+#include "storage/SectorRanges.h"
 
 class CDiskDev : public IStorageDev, public qm::ISectorFile {
 public:
@@ -48,6 +50,11 @@ public:
   int GetDiskNumber() const { return diskNumber_ >= 0 && diskNumber_ <= 32 ? diskNumber_ : -1; }
   const std::string& GetPath() const { return path_; }
   void SetBusType(int busType) { busType_ = busType; }
+  // Reads touching these sectors fail, as a failing card's do: for an image
+  // whose map says they were never read (the image holds zeros there, not
+  // data). Set before the disk is shared between threads.
+  void SetUnreadable(SectorRanges sectors) { unreadable_ = std::move(sectors); }
+  const SectorRanges& Unreadable() const { return unreadable_; }
 
 private:
   int fd_ = -1;
@@ -57,4 +64,5 @@ private:
   std::atomic<uint64_t> sectorCount_{0};
   bool isRegularFile_ = false;
   std::string path_;
+  SectorRanges unreadable_;
 };

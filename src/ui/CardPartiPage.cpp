@@ -1,6 +1,7 @@
 #include "ui/CardPartiPage.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -27,6 +28,7 @@
 #include "ui/UiStyle.h"
 #include "ui/UiText.h"
 #include "ui/WizardBtnGroup.h"
+#include "ui/devices/DiskImaging.h"
 
 namespace {
 
@@ -48,6 +50,10 @@ constexpr int kTextOpenImage = 2019;
 constexpr int kTextOpenImageCaption = 2020;
 constexpr int kTextImageFilter = 2021;
 constexpr int kTextBadImage = 2023;
+constexpr int kTextCreateImage = 3400;
+constexpr int kTextSelectFirst = 3401;
+constexpr int kTextCreateImageCaption = 3402;
+constexpr int kTextImageFiles = 3431;
 
 constexpr int kImageToggleHover = 114;
 constexpr int kImageToggle = 115;
@@ -102,6 +108,8 @@ void CCardPartiPage::AddHeadBarButtons(CHeadBar* headBar) {
   HeadBarBtns* buttons = headBar->Buttons();
   buttons->AddButton(uicmd::kOpenDiskImage, UiNamedImage(QStringLiteral("OpenImage")),
                      UiNamedImage(QStringLiteral("OpenImageHover")), UiText(kTextOpenImage));
+  buttons->AddButton(uicmd::kCreateDiskImage, UiNamedImage(QStringLiteral("CreateImage")),
+                     UiNamedImage(QStringLiteral("CreateImageHover")), UiText(kTextCreateImage));
   buttons->AddButton(uicmd::kSearchNewDevice, kImageSearchNew, kImageSearchNewHover, UiText(kTextSearchNew));
   buttons->AddButton(uicmd::kToggleLocalDrives, kImageToggle, kImageToggleHover, UiText(kTextToggleLocal))
       ->setCheckable(true);
@@ -112,6 +120,7 @@ void CCardPartiPage::OnCommand(int id) {
     case uicmd::kSearchNewDevice: RebuildList(); break;
     case uicmd::kToggleLocalDrives: ToggleLocalDrives(); break;
     case uicmd::kOpenDiskImage: ChooseDiskImage(); break;
+    case uicmd::kCreateDiskImage: ChooseImageTarget(); break;
     default: CDRPageHome2::OnCommand(id); break;
   }
 }
@@ -184,6 +193,33 @@ bool CCardPartiPage::OpenDiskImage(const QString& path) {
       break;
     }
   }
+  return true;
+}
+
+void CCardPartiPage::ChooseImageTarget() {
+  const int row = list_ ? list_->SelectedRow() : -1;
+  if (!model_ || row < 0 || row >= model_->GetCount()) {
+    QMessageBox::information(this, ProductName(), UiText(kTextSelectFirst));
+    return;
+  }
+  const DeviceRow& r = model_->Row(row);
+  IStorageDev* device = r.kind == DEVICE_ROW_DISK ? r.disk : r.record->device.get();
+  const CDiskDev* disk = r.kind == DEVICE_ROW_DISK ? r.disk : nullptr;
+  if (!disk && !r.record->extents.empty()) disk = r.record->extents[0].disk;
+  if (!device) return;
+  // An existing image with its map is taken up again: the dialog does not
+  // ask to replace it, the checks decide.
+  const QString path = QFileDialog::getSaveFileName(
+      this, UiText(kTextCreateImageCaption), QDir::home().filePath(QStringLiteral("card.img")),
+      UiText(kTextImageFiles), nullptr, QFileDialog::DontConfirmOverwrite);
+  if (!path.isEmpty()) CreateDiskImage(device, disk ? disk->GetPath() : std::string(), path);
+}
+
+bool CCardPartiPage::CreateDiskImage(IStorageDev* device, const std::string& sourcePath, const QString& imagePath,
+                                     qm::ImagerOptions options) {
+  const DiskImagingEnd end = RunDiskImaging(Frame(), this, device, sourcePath, imagePath, options);
+  if (end == DiskImagingEnd::REFUSED) return false;
+  if (end == DiskImagingEnd::SCAN && OpenDiskImage(imagePath)) ScanRow(list_->SelectedRow());
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <memory>
 
+#include "storage/DiskImager.h"
 #include "storage/enum/SystemPaths.h"
 #include "ui/DRPageHome2.h"
 #include "ui/DeviceLists.h"
@@ -40,6 +41,11 @@ public:
   // Adds an image file as a disk with its partitions for this run and
   // selects its first row; says so and returns false when it cannot be read.
   bool OpenDiskImage(const QString& path);
+  // Images device (reading the node or file sourcePath) into imagePath
+  // under the imaging panel; when the user asks to scan the image, opens it
+  // as OpenDiskImage does and scans it. False when the image was refused.
+  bool CreateDiskImage(IStorageDev* device, const std::string& sourcePath, const QString& imagePath,
+                       qm::ImagerOptions options = {});
   // The SCAN button of a row.
   void ScanRow(int row);
   // Scans device (the chosen partition's, or a whole disk's with null) and
@@ -60,6 +66,9 @@ private:
   std::unique_ptr<DeviceRowListModel> MakeModel() const;
   void SetModel(std::unique_ptr<DeviceRowListModel> model);
   void ChooseDiskImage();
+  // "Create disk image...": the selected row is imaged into a file the user
+  // names.
+  void ChooseImageTarget();
 
   SystemPaths system_;
   DeviceLists machine_;

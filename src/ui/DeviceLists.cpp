@@ -5,6 +5,7 @@
 #include "app/StringTable.h"
 #include "app/WideText.h"
 #include "partition/PartitionTableAnalyze.h"
+#include "storage/RescueMapFile.h"
 #include "storage/enum/EnumerateDevices.h"
 #include "storage/enum/EnumerateDisks.h"
 #include "storage/enum/QueryDiskDescription.h"
@@ -42,6 +43,8 @@ bool AddDiskImage(DeviceLists& lists, const std::string& path) {
   auto disk = std::make_unique<CDiskDev>(path, -1);
   if (!disk->IsOpen() || disk->GetSectorCount() == 0) return false;
   disk->SetBusType(BUS_FILE_BACKED_VIRTUAL);
+  // The scan's summary of unreadable sectors tells the user about them.
+  qm::UseMapBeside(disk.get());
 
   std::vector<PartitionRecord> partitions;
   AnalysePartitionTable(disk.get(), partitions);

@@ -32,7 +32,8 @@ struct DeviceLists {
 void EnumerateDeviceLists(DeviceLists& lists, const SysfsView& system);
 
 // Adds an image file as a disk with its partitions; false (lists unchanged)
-// when it cannot be opened or is empty.
+// when it cannot be opened or is empty. The sectors the map beside the
+// image (IMAGE.map) does not mark rescued read as unreadable.
 bool AddDiskImage(DeviceLists& lists, const std::string& path);
 
 // A local bus is one of the machine's own disks (the toggle shows them);

@@ -28,8 +28,8 @@ bool IsEnterOrEscape(const QEvent* event) {
 
 }  // namespace
 
-CProgressPanel::CProgressPanel(CDRMainFrame* frame, const QString& title)
-    : QWidget(frame), frame_(frame), mask_(new CMaskWnd(frame)) {
+CProgressPanel::CProgressPanel(CDRMainFrame* frame, const QString& title, int height)
+    : QWidget(frame), frame_(frame), height_(height), mask_(new CMaskWnd(frame)) {
   setAutoFillBackground(false);
   title_ = MakeLabel(title, true);
   bar_ = new QProgressBar(this);
@@ -73,7 +73,8 @@ QLabel* CProgressPanel::MakeLabel(const QString& text, bool bold) {
 
 void CProgressPanel::Place() {
   const QRect client = frame_->rect();
-  setGeometry(client.left() + kLeft, client.bottom() + 1 - kBottomGap, client.width() - kLeft - kRightGap, kHeight);
+  const int top = client.bottom() + 1 - kBottomGap + kHeight - height_;
+  setGeometry(client.left() + kLeft, top, client.width() - kLeft - kRightGap, height_);
 }
 
 void CProgressPanel::resizeEvent(QResizeEvent*) {

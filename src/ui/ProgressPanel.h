@@ -23,7 +23,8 @@ public:
   static constexpr int kHeight = 80;
   static constexpr int kBottomGap = 87;
 
-  CProgressPanel(CDRMainFrame* frame, const QString& title);
+  // A panel taller than kHeight grows upwards; its bottom stays in place.
+  CProgressPanel(CDRMainFrame* frame, const QString& title, int height = kHeight);
   ~CProgressPanel() override;
 
   QString Title() const;
@@ -50,6 +51,7 @@ private:
   void Place();
 
   CDRMainFrame* frame_;
+  int height_;
   CMaskWnd* mask_;
   QLabel* title_;
   QProgressBar* bar_;

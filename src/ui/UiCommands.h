@@ -10,4 +10,5 @@ constexpr int kSearchNewDevice = 49157;
 constexpr int kRateUs = 49158;
 constexpr int kMore = 49159;
 constexpr int kOpenDiskImage = 49160;
+constexpr int kCreateDiskImage = 49161;
 }  // namespace uicmd
