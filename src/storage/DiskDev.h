@@ -37,7 +37,8 @@ public:
   // when the geometry cannot be read.
   uint64_t GetSectorCount() override;
   int GetDeviceType() override { return DEVICE_DISK; }
-  // Images only: a block device is no file to copy from.
+  // Images only (a block device is no file to copy from), and only for
+  // sectors that read as the file holds them (none of Unreadable).
   bool SectorFile(uint64_t first, uint64_t count, int* fd, uint64_t* offset) override;
   virtual int GetBusType() { return busType_; }
 

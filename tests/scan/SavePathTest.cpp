@@ -21,6 +21,7 @@
 #include "scan/FileRecoverCallback.h"
 #include "scan/RecoverCheckedTree.h"
 #include "scan/RecoveryJob.h"
+#include "storage/DiskDev.h"
 #include "storage/ISectorFile.h"
 
 namespace fs = std::filesystem;
@@ -206,4 +207,27 @@ TEST(SavePath, ImageFilesAreCopiedInTheKernelAsFarAsTheFileAllows) {
     EXPECT_EQ(job.copyInKernel, !c.unreadableFile);
     EXPECT_EQ(image.FirstRead(), c.firstRead);
   }
+}
+
+TEST(SavePath, SectorsAnImagesMapNeverRescuedAreNotCopiedFromTheFile) {
+  // The image file holds the whole pattern, but its map says sectors
+  // 5000 to 5002 were never read: the clip over them comes back damaged.
+  qmtest::TempDir dir;
+  const std::string path = dir.str() + "/card.img";
+  qmtest::WriteFileBytes(path, PatternFile({{0, 30000}}, 30000 * 512));
+  CDiskDev image(path);
+  ASSERT_EQ(image.GetSectorCount(), 30000u);
+  SectorRanges never;
+  never.Add(5000, 3);
+  image.SetUnreadable(never);
+  std::unique_ptr<CFileSystemNode> root(FileSystemRoot(L"1 RAW", 0, 1, 6));
+  File(root.get(), L"clip.mov", 20000 * 512, Runs({{1000, 20000}}));
+
+  RecoveryJob job;
+  job.device = &image;
+  ASSERT_EQ(RecoverCheckedTree(job, root.get(), dir.str()), 1);
+  ASSERT_EQ(job.outcomes.size(), 1u);
+  EXPECT_EQ(job.outcomes[0].kind, FILE_DAMAGED);
+  EXPECT_EQ(job.outcomes[0].unreadable, (std::vector<FilePart>{{4000 * 512, 3 * 512}}));
+  EXPECT_EQ(qmtest::ReadFileBytes(job.outcomes[0].path), PatternFile({{1000, 20000}}, 20000 * 512, {{4000, 3}}));
 }
