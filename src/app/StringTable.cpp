@@ -20,6 +20,7 @@ constexpr Entry kEntries[] = {
 #include "app/strings/scan.inc"
 #include "app/strings/cli.inc"
 #include "app/strings/imager.inc"
+#include "app/strings/session.inc"
 };
 
 }  // namespace

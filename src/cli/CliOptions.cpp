@@ -21,13 +21,19 @@ const char kUsageText[] =
     "\n"
     "commands:\n"
     "  devices                      list the disks and devices that can be scanned, numbered\n"
-    "  scan SOURCE [--list] [--json FILE]\n"
+    "  scan SOURCE [--list] [--json FILE] [--save FILE.qms [--force]]\n"
     "                               scan SOURCE and summarise what was found; --list prints\n"
-    "                               the tree of found files, --json writes it to FILE\n"
+    "                               the tree of found files, --json writes it to FILE,\n"
+    "                               --save keeps the whole scan in FILE.qms for later\n"
+    "  scan --session FILE.qms [--list] [--json FILE]\n"
+    "                               the same from a saved scan, without scanning again\n"
     "  recover SOURCE --to DIR [FILTERS] [--force] [--json FILE]\n"
     "                               scan SOURCE and save the files (all of them, or those\n"
     "                               the filters select) into a new folder under DIR;\n"
     "                               --json writes the scan with how each file ended\n"
+    "  recover --session FILE.qms [--source SOURCE] --to DIR [FILTERS] [--force]\n"
+    "                               save files found by a saved scan; its source (where it\n"
+    "                               was, or SOURCE) must be the device that was scanned\n"
     "  image SOURCE --to FILE [--map MAPFILE] [--retries N] [--reverse]\n"
     "                               copy SOURCE into the image FILE, good areas first, then\n"
     "                               the hard ones; unreadable sectors stay zero. The map\n"
@@ -51,7 +57,8 @@ const char kUsageText[] =
     "  --until DATE       modified on or before DATE\n"
     "  --min-size N       at least N bytes (K, M, G suffixes allowed)\n"
     "  --max-size N       at most N bytes\n"
-    "  --force            save even when DIR lies on the scanned disk\n"
+    "  --force            save even when DIR (or the --save file) lies on the scanned\n"
+    "                     disk, or when the source of a saved scan has changed since\n"
     "\n"
     "Progress is shown on stderr when it is a terminal; Ctrl-C stops cleanly and\n"
     "keeps the files saved whole (the one being written is removed).\n"
@@ -60,7 +67,8 @@ const char kUsageText[] =
     "with unreadable parts is saved with zeros there and reported as damaged.\n"
     "\n"
     "exit codes: 0 every file saved complete, 1 nothing found, 2 usage error,\n"
-    "3 device or target error, 4 files saved but some damaged or not saved,\n"
+    "3 device or target error (or a saved scan or its source cannot be used),\n"
+    "4 files saved but some damaged or not saved,\n"
     "130 cancelled with Ctrl-C.\n";
 
 std::optional<uint64_t> ParseDate(const std::string& text, bool endOfDay) {
@@ -136,6 +144,12 @@ bool ParseCommandLine(int argc, char** argv, CliOptions* out, std::string* error
       out->list = true;
     } else if (a == "--json" && (command == "scan" || command == "recover")) {
       if (!value(i, "--json", &out->jsonPath)) return false;
+    } else if (a == "--save" && command == "scan") {
+      if (!value(i, "--save", &out->savePath)) return false;
+    } else if (a == "--session" && command != "devices") {
+      if (!value(i, "--session", &out->sessionPath)) return false;
+    } else if (a == "--source" && command != "devices") {
+      if (!value(i, "--source", &out->sourceOverride)) return false;
     } else if (a == "--to" && (command == "recover" || command == "image")) {
       if (!value(i, "--to", &out->target)) return false;
     } else if (a == "--map" && command == "image") {
@@ -149,7 +163,7 @@ bool ParseCommandLine(int argc, char** argv, CliOptions* out, std::string* error
       out->retries = std::stoi(v);
     } else if (a == "--reverse" && command == "image") {
       out->reverse = true;
-    } else if (a == "--force" && command == "recover") {
+    } else if (a == "--force" && command != "devices") {
       out->force = true;
     } else if (a == "--name" && command == "recover") {
       if (!value(i, "--name", &out->nameMask)) return false;
@@ -185,7 +199,19 @@ bool ParseCommandLine(int argc, char** argv, CliOptions* out, std::string* error
       return false;
     }
   }
-  if (command != "devices" && out->source.empty()) {
+  if (!out->sessionPath.empty() && !out->source.empty()) {
+    *error = "give either a SOURCE to scan or --session FILE.qms (its source goes with --source)";
+    return false;
+  }
+  if (!out->sessionPath.empty() && !out->savePath.empty()) {
+    *error = "--save needs a SOURCE to scan; a saved scan is saved already";
+    return false;
+  }
+  if (out->sessionPath.empty() && !out->sourceOverride.empty()) {
+    *error = "--source names the source of a saved scan and goes with --session";
+    return false;
+  }
+  if (command != "devices" && out->source.empty() && out->sessionPath.empty()) {
     *error = command + " needs a SOURCE";
     return false;
   }

@@ -17,10 +17,13 @@ enum ExitCode {
 struct CliOptions {
   std::string command;  // "devices", "scan", "recover", "image", "help" or "version"
   std::string source;   // a device node, an image file, or a number from "devices"
+  std::string savePath;     // scan --save: where the scan is saved
+  std::string sessionPath;  // --session: a saved scan used instead of scanning
+  std::string sourceOverride;  // --source: where the saved scan's source is now
   bool list = false;
   std::string jsonPath;
   std::string target;  // the folder of "recover", the image file of "image"
-  bool force = false;
+  bool force = false;  // save on the scanned disk; use a changed source of a saved scan
   // Options of "image".
   std::string mapPath;  // empty: the target with ".map" appended
   int retries = 1;

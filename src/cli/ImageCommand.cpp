@@ -132,11 +132,9 @@ std::string StartTime() {
 
 int RunImage(const CliOptions& options) {
   ScannedSource source;
-  std::vector<PartitionEntry> entries;
-  PartitionEntry chosen;
-  bool hasChosen = false;
+  ScanInputs unused;
   std::string error;
-  if (int code = OpenSource(options.source, &source, &entries, &chosen, &hasChosen, &error); code != EXIT_DONE) {
+  if (int code = OpenSource(options.source, &source, &unused, &error); code != EXIT_DONE) {
     std::fprintf(stderr, "quillmark-recover: %s\n", error.c_str());
     return code;
   }

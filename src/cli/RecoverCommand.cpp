@@ -7,6 +7,7 @@
 #include "cli/Interrupt.h"
 #include "cli/ProgressCallbacks.h"
 #include "cli/ProgressLine.h"
+#include "cli/SavedSession.h"
 #include "cli/ScanSource.h"
 #include "cli/Selection.h"
 #include "cli/TargetCheck.h"
@@ -69,7 +70,10 @@ int RunRecover(const CliOptions& options) {
   ProgressLine line;
   ScannedSource scanned;
   std::string error;
-  int code = ScanSource(options.source, line, &scanned, &error);
+  qm::ScanFacts saved;
+  const bool session = !options.sessionPath.empty();
+  int code = session ? OpenSession(options, true, &scanned, &saved, &error)
+                     : ScanSource(options.source, line, &scanned, &error);
   if (code == EXIT_CANCELLED) {
     std::fprintf(stderr, "quillmark-recover: scan cancelled, nothing saved\n");
     return code;
@@ -79,8 +83,10 @@ int RunRecover(const CliOptions& options) {
     return code;
   }
   CFileSystemNode* root = scanned.root.get();
-  std::printf("Scanned %s: %s in %.1f s\n", TerminalText(scanned.name).c_str(),
-              SizeText(scanned.device->GetSectorCount() * 512).c_str(), scanned.seconds);
+  if (!session) {
+    std::printf("Scanned %s: %s in %.1f s\n", TerminalText(scanned.name).c_str(),
+                SizeText(scanned.device->GetSectorCount() * 512).c_str(), scanned.seconds);
+  }
   if (const std::string unreadable = UnreadableLine(scanned.report.unreadable); !unreadable.empty()) {
     std::printf("%s\n", unreadable.c_str());
   }

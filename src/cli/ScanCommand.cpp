@@ -1,16 +1,63 @@
 #include <cstdio>
+#include <ctime>
+#include <filesystem>
 
+#include "app/WideText.h"
 #include "cli/Commands.h"
 #include "cli/ProgressLine.h"
+#include "cli/SavedSession.h"
 #include "cli/ScanSource.h"
 #include "cli/TerminalText.h"
 #include "cli/TreeReport.h"
+#include "storage/TargetDisk.h"
+#include "fs/FileTime.h"
+#include "scan/ScanFile.h"
+
+namespace {
+
+// Keeps the scan in options.savePath; false with the reason on stderr.
+bool SaveScan(const CliOptions& options, const ScannedSource& scanned) {
+  qm::ScanFacts facts;
+  facts.source = IdentityOf(scanned);
+  facts.partitions = scanned.report.partitions;
+  facts.savedAt = FileTimeFromUnix(std::time(nullptr));
+  std::wstring error;
+  if (!qm::SaveScanFile(options.savePath, facts, scanned.root.get(), &error)) {
+    std::fprintf(stderr, "quillmark-recover: %s\n", WideToUtf8(error).c_str());
+    return false;
+  }
+  std::printf("Saved the scan to %s.\n", options.savePath.c_str());
+  return true;
+}
+
+// A scan file written onto the disk being scanned could overwrite lost
+// files; asked before the scan, so that a long scan is not wasted.
+bool SaveTargetAllowed(const CliOptions& options, const ScannedSource& source, std::string* error) {
+  std::error_code ec;
+  std::filesystem::path folder = std::filesystem::absolute(options.savePath, ec).parent_path();
+  while (!ec && !std::filesystem::exists(folder, ec) && folder.has_relative_path()) folder = folder.parent_path();
+  if (options.force || !TargetIsOnSource(folder.string(), source.path)) return true;
+  *error = "the scan file " + options.savePath + " is on the disk being scanned (" + source.path +
+           "); saving there could overwrite lost files (use --force to save there anyway)";
+  return false;
+}
+
+int ScanNew(const CliOptions& options, ProgressLine& line, ScannedSource* scanned, std::string* error) {
+  ScanInputs inputs;
+  if (int code = OpenSource(options.source, scanned, &inputs, error); code != EXIT_DONE) return code;
+  if (!options.savePath.empty() && !SaveTargetAllowed(options, *scanned, error)) return EXIT_DEVICE_OR_TARGET;
+  return ScanOpened(inputs, line, scanned, error);
+}
+
+}  // namespace
 
 int RunScan(const CliOptions& options) {
   ProgressLine line;
   ScannedSource scanned;
   std::string error;
-  int code = ScanSource(options.source, line, &scanned, &error);
+  qm::ScanFacts saved;
+  const bool session = !options.sessionPath.empty();
+  int code = session ? OpenSession(options, false, &scanned, &saved, &error) : ScanNew(options, line, &scanned, &error);
   if (code == EXIT_CANCELLED) {
     std::fprintf(stderr, "quillmark-recover: scan cancelled\n");
     return code;
@@ -19,8 +66,12 @@ int RunScan(const CliOptions& options) {
     std::fprintf(stderr, "quillmark-recover: %s\n", error.c_str());
     return code;
   }
-  std::printf("Scanned %s: %s in %.1f s\n", TerminalText(scanned.name).c_str(),
-              SizeText(scanned.device->GetSectorCount() * 512).c_str(), scanned.seconds);
+  const uint64_t sectors = session ? saved.source.sectorCount : scanned.device->GetSectorCount();
+  const std::string sourcePath = session ? saved.source.path : scanned.path;
+  if (!session) {
+    std::printf("Scanned %s: %s in %.1f s\n", TerminalText(scanned.name).c_str(), SizeText(sectors * 512).c_str(),
+                scanned.seconds);
+  }
   if (const std::string unreadable = UnreadableLine(scanned.report.unreadable); !unreadable.empty()) {
     std::printf("%s\n", unreadable.c_str());
   }
@@ -29,11 +80,11 @@ int RunScan(const CliOptions& options) {
   PrintSummary(stdout, summaries);
   if (options.list) PrintTree(stdout, scanned.root.get());
   if (!options.jsonPath.empty() &&
-      !WriteJson(options.jsonPath, scanned.path, scanned.device->GetSectorCount(), scanned.report,
-                 scanned.root.get(), &error)) {
+      !WriteJson(options.jsonPath, sourcePath, sectors, scanned.report, scanned.root.get(), &error)) {
     std::fprintf(stderr, "quillmark-recover: %s\n", error.c_str());
     return EXIT_DEVICE_OR_TARGET;
   }
+  if (!options.savePath.empty() && !SaveScan(options, scanned)) return EXIT_DEVICE_OR_TARGET;
   if (CountFiles(summaries) == 0) {
     std::printf("Nothing found.\n");
     return EXIT_NOTHING_FOUND;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "cli/CliOptions.h"
 #include "cli/CliText.h"
@@ -14,6 +15,8 @@
 #include "fs/FileSystemTypes.h"
 #include "partition/PartitionTableAnalyze.h"
 #include "storage/RescueMapFile.h"
+#include "storage/enum/QueryDiskDescription.h"
+#include "storage/enum/SysfsView.h"
 
 std::vector<PartitionEntry> PartitionEntriesOf(IStorageDev* disk) {
   std::vector<PartitionRecord> records;
@@ -35,8 +38,7 @@ bool IsNumber(const std::string& text) {
 
 // A number of "devices": the whole disk with the device list's partitions,
 // or one device with its record as the chosen entry.
-int OpenNumbered(const std::string& source, ScannedSource* out, std::vector<PartitionEntry>* entries,
-                 PartitionEntry* chosen, bool* hasChosen, std::string* error) {
+int OpenNumbered(const std::string& source, ScannedSource* out, ScanInputs* inputs, std::string* error) {
   out->catalog.Load();
   const size_t number = std::stoul(source);
   if (number < 1 || number > out->catalog.Count()) {
@@ -46,17 +48,23 @@ int OpenNumbered(const std::string& source, ScannedSource* out, std::vector<Part
   if (out->catalog.IsDisk(number)) {
     CDiskDev* disk = out->catalog.Disk(number);
     out->device = disk;
+    out->hardware = disk;
     out->path = disk->GetPath();
     out->name = source + " (" + out->path + ")";
-    *entries = out->catalog.EntriesOf(disk);
+    inputs->entries = out->catalog.EntriesOf(disk);
     return EXIT_DONE;
   }
   const DeviceRecord& record = out->catalog.Device(number);
   out->device = record.device.get();
   out->path = out->catalog.DiskPathOf(record);
   out->name = source + " (" + FileSystemNameA(record.fileSystemType) + " on " + out->path + ")";
-  *chosen = {record.fileSystemType, 0, out->device->GetSectorCount()};
-  *hasChosen = true;
+  // A partition of one disk can be found again by its place on that disk.
+  if (record.extents.size() == 1 && record.extents[0].disk) {
+    out->hardware = record.extents[0].disk;
+    out->startSector = record.extents[0].startSector;
+  }
+  inputs->chosen = {record.fileSystemType, 0, out->device->GetSectorCount()};
+  inputs->hasChosen = true;
   return EXIT_DONE;
 }
 
@@ -79,8 +87,7 @@ void UseMapOf(CDiskDev* image) {
   }
 }
 
-int OpenPath(const std::string& source, ScannedSource* out, std::vector<PartitionEntry>* entries,
-             std::string* error) {
+int OpenPath(const std::string& source, ScannedSource* out, ScanInputs* inputs, std::string* error) {
   struct stat st {};
   if (stat(source.c_str(), &st) != 0) {
     *error = "cannot open " + source + ": " + std::strerror(errno);
@@ -99,21 +106,19 @@ int OpenPath(const std::string& source, ScannedSource* out, std::vector<Partitio
     return EXIT_DEVICE_OR_TARGET;
   }
   out->device = out->disk.get();
+  out->hardware = out->disk.get();
   if (out->device->GetSectorCount() > 0) {
     UseMapOf(out->disk.get());
-    *entries = PartitionEntriesOf(out->device);
+    inputs->entries = PartitionEntriesOf(out->device);
   }
   return EXIT_DONE;
 }
 
 }  // namespace
 
-int OpenSource(const std::string& source, ScannedSource* out, std::vector<PartitionEntry>* entries,
-               PartitionEntry* chosen, bool* hasChosen, std::string* error) {
-  *hasChosen = false;
-  int code = IsNumber(source) && access(source.c_str(), F_OK) != 0
-                 ? OpenNumbered(source, out, entries, chosen, hasChosen, error)
-                 : OpenPath(source, out, entries, error);
+int OpenSource(const std::string& source, ScannedSource* out, ScanInputs* inputs, std::string* error) {
+  int code = IsNumber(source) && access(source.c_str(), F_OK) != 0 ? OpenNumbered(source, out, inputs, error)
+                                                                   : OpenPath(source, out, inputs, error);
   if (code != EXIT_DONE) return code;
   if (!out->device || out->device->GetSectorCount() == 0) {
     *error = out->name + " is empty (no medium?)";
@@ -123,16 +128,17 @@ int OpenSource(const std::string& source, ScannedSource* out, std::vector<Partit
 }
 
 int ScanSource(const std::string& source, ProgressLine& line, ScannedSource* out, std::string* error) {
-  std::vector<PartitionEntry> entries;
-  PartitionEntry chosen;
-  bool hasChosen = false;
-  int code = OpenSource(source, out, &entries, &chosen, &hasChosen, error);
-  if (code != EXIT_DONE) return code;
+  ScanInputs inputs;
+  if (int code = OpenSource(source, out, &inputs, error); code != EXIT_DONE) return code;
+  return ScanOpened(inputs, line, out, error);
+}
 
+int ScanOpened(const ScanInputs& inputs, ProgressLine& line, ScannedSource* out, std::string* error) {
   CliScanCallback scan(line);
   CliBuildCallback build(line);
   ScanProgress progress{&scan, &build};
-  out->root.reset(BuildRootFileNode(out->device, hasChosen ? &chosen : nullptr, entries, progress, &out->report));
+  out->root.reset(
+      BuildRootFileNode(out->device, inputs.hasChosen ? &inputs.chosen : nullptr, inputs.entries, progress, &out->report));
   line.Finish();
   out->statistics = scan.Statistics();
   out->seconds = scan.Seconds();
@@ -146,4 +152,29 @@ int ScanSource(const std::string& source, ProgressLine& line, ScannedSource* out
     return EXIT_DEVICE_OR_TARGET;
   }
   return EXIT_DONE;
+}
+
+void DiskHardware(const ScannedSource& source, std::string* model, std::string* serial) {
+  model->clear();
+  serial->clear();
+  DiskDescription d;
+  if (!source.hardware || source.hardware->IsImageFile() || !QueryDiskDescription(*source.hardware, &d, SysfsView())) {
+    return;
+  }
+  *model = ModelText(d);
+  *serial = d.serial;
+}
+
+qm::SourceIdentity IdentityOf(const ScannedSource& source) {
+  qm::SourceIdentity id;
+  // A relative image path would not lead back to it from another folder.
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(source.path, ec);
+  id.path = ec ? source.path : absolute.string();
+  id.startSector = source.startSector;
+  id.sectorCount = source.device->GetSectorCount();
+  id.deviceType = source.device->GetDeviceType();
+  DiskHardware(source, &id.model, &id.serial);
+  id.fingerprint = qm::ReadFingerprint(source.device);
+  return id;
 }

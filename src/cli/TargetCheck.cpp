@@ -71,7 +71,9 @@ bool CheckTarget(const std::string& target, const std::string& sourcePath, CFile
   }
 
   TargetMount mount;
-  if (FindMount(existing, &mount) && (mount.fileSystem == "vfat" || mount.fileSystem == "msdos")) {
+  // FAT as the kernel or the FUSE driver mounts it (exFAT takes large files).
+  if (FindMount(existing, &mount) &&
+      (mount.fileSystem == "vfat" || mount.fileSystem == "msdos" || mount.fileSystem == "fuse.fusefat")) {
     if (const CFileNode* huge = FirstHugeCheckedFile(root)) {
       *error = "the target " + target + " is on a FAT volume, which cannot hold " + WideToUtf8(huge->GetName()) +
                " (4 GiB or more)";

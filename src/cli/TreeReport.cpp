@@ -79,6 +79,7 @@ std::string StateText(uint16_t state) {
   if (state & STATE_LOST) add("lost");
   if (state & STATE_RECONSTRUCTED) add("rebuilt");
   if (state & STATE_NAME_RESTORED) add("name restored");
+  if (state & STATE_REASSEMBLED) add("reassembled");
   if (state & STATE_DAMAGED) add("damaged");
   return out;
 }
@@ -126,7 +127,7 @@ uint64_t CountFiles(const std::vector<FileSystemSummary>& summaries) {
 
 void PrintPartitions(std::FILE* out, const ScanReport& report) {
   if (report.partitions.empty()) {
-    std::fprintf(out, "No FAT or NTFS partition found.\n");
+    std::fprintf(out, "No FAT, exFAT or NTFS partition found.\n");
     return;
   }
   std::fprintf(out, "Partitions found (best first):\n");
@@ -262,6 +263,8 @@ bool WriteJson(const std::string& path, const std::string& source, uint64_t sect
         << ", \"deleted\": " << (IsDeletedFile(n) ? "true" : "false") << ", \"state\": " << r->GetState()
         << ", \"carved\": " << (n->GetFileSystemType() == FS_RAW ? "true" : "false")
         << ", \"name_restored\": " << ((r->GetState() & STATE_NAME_RESTORED) ? "true" : "false")
+        << ", \"reassembled\": " << ((r->GetState() & STATE_REASSEMBLED) ? "true" : "false")
+        << ", \"damaged\": " << ((r->GetState() & STATE_DAMAGED) ? "true" : "false")
         << ", \"modified\": " << TimeJson(r->GetModificationTime(), valid & VALID_MODIFICATION_TIME);
     if (auto found = saved.find(n); found != saved.end()) out << OutcomeJson(*found->second);
     out << "}";

@@ -14,8 +14,8 @@ enum FileSystemType {
   FS_BITLOCKER = 9,
 };
 
-enum EngineKind { ENGINE_NTFS = 0, ENGINE_FAT = 1, ENGINE_RAW = 2 };
-enum PartitionKind { PARTITION_NTFS = 0, PARTITION_FAT = 1, PARTITION_PLAIN = 3 };
+enum EngineKind { ENGINE_NTFS = 0, ENGINE_FAT = 1, ENGINE_RAW = 2, ENGINE_EXFAT = 3 };
+enum PartitionKind { PARTITION_NTFS = 0, PARTITION_FAT = 1, PARTITION_PLAIN = 3, PARTITION_EXFAT = 4 };
 
 // "FAT12", "FAT16", "FAT32", "NTFS", "RAW", "UNKNOWN", "exFAT", "BITLOCKER";
 // any other code gives "UNKNOWN".

@@ -13,6 +13,9 @@ struct CRawFileInfo {
   uint64_t size = 0;            // bytes; 0 until known
   int32_t fileType = 0;         // decided by the analyser
   int32_t analyserType = 0xFFFF;
+  // The carved bytes hold something the file's own coding never writes
+  // (another file's bytes between two of its pieces, perhaps).
+  bool codedDataBroken = false;
   IRawFileAnalyser* analyser = nullptr;  // not owned
   bool cut = false;  // the size found was cut to what the device and the limits allow
 };

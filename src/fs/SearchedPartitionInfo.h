@@ -12,7 +12,7 @@ public:
   virtual int GetPartitionKind() const { return PARTITION_PLAIN; }
 
   int32_t fileSystemType = FS_UNKNOWN;
-  uint8_t sectorsPerCluster = 0;
+  uint32_t sectorsPerCluster = 0;  // exFAT clusters reach 65,536 sectors
   uint64_t unitBaseSector = 0;   // absolute sector of allocation unit 0
   uint64_t bootSector = 0;       // absolute sector of the volume's first sector
   uint64_t identifiedFiles = 0;

@@ -36,6 +36,11 @@ public:
   void SetState(uint16_t state) { state_ = state; }
   // Size and one run of ceil(size / 512) sectors from the start sector.
   void SetFromRawInfo(const CRawFileInfo& info);
+  // Size and runs of sectors of a file carved in pieces.
+  void SetPieces(uint64_t size, const DataRun& first, const DataRun& second);
+  // Size and extents as they were (a reopened saved scan).
+  void SetSize(uint64_t size) { size_ = size; }
+  void SetDataRunList(std::unique_ptr<IDataRunList> runs) { runs_ = std::move(runs); }
 
 private:
   std::wstring name_;

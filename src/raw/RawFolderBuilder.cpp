@@ -11,7 +11,10 @@
 #include "fs/ScanOptions.h"
 #include "fs/WorkerPump.h"
 #include "raw/FileTypeTable.h"
+#include "raw/CarveLimit.h"
 #include "raw/RAWFileProperties.h"
+#include "raw/check/JpegSecondPiece.h"
+#include "storage/IStorageDev.h"
 
 namespace {
 
@@ -42,8 +45,8 @@ std::unique_ptr<CRAWFileProperties> FolderRecord(const std::wstring& name) {
 }  // namespace
 
 RawFolderBuilder::RawFolderBuilder(IIterator<CRawFileInfo*>* files, const IIsClusterUsed* clusterUse,
-                                   IDIRBuildCallback* callback)
-    : files_(files), clusterUse_(clusterUse), callback_(callback) {}
+                                   IDIRBuildCallback* callback, IStorageDev* device)
+    : files_(files), clusterUse_(clusterUse), callback_(callback), device_(device) {}
 
 std::wstring RawFolderBuilder::Text(int id) const {
   std::wstring text = callback_ ? callback_->LoadText(id) : std::wstring();
@@ -68,6 +71,9 @@ CFileSystemNode* RawFolderBuilder::Build() {
   root_->SetLocation(0, 1);
   root_->SetFileSystemType(FS_RAW);
 
+  if (device_) {
+    for (files_->First(); !files_->AtEnd(); files_->Next()) starts_.insert(files_->Current()->startSector);
+  }
   if (callback_) {
     uint64_t total = 0;
     for (files_->First(); !files_->AtEnd(); files_->Next()) {
@@ -102,6 +108,7 @@ void RawFolderBuilder::AddFile(const CRawFileInfo& info) {
   record->SetFromRawInfo(info);
   record->SetAttributes(ATTR_ARCHIVE);
   record->SetName(FileName(type.count, table.FindByCode(info.fileType)->extension));
+  if (info.codedDataBroken && device_) JoinPieces(info, record.get());
   auto* node = new CFileNode(std::move(record));
 
   if (type.count <= kFilesPerFolder) {
@@ -126,6 +133,31 @@ void RawFolderBuilder::AddFile(const CRawFileInfo& info) {
   }
 }
 
+void RawFolderBuilder::JoinPieces(const CRawFileInfo& info, CRAWFileProperties* record) const {
+  static const int32_t jpeg = GetFileTypeTable().CodeFromExtension(L"jpg");
+  if (info.fileType != jpeg) return;
+  qm::raw::JpegPieceSearch search;
+  search.startSector = info.startSector;
+  search.carvedSize = info.size;
+  search.maxBytes = CarveLimit(device_, info.startSector);
+  // The second piece starts on an allocation unit no file holds and where
+  // no other carved file begins. Without a volume's clusters, units of 4 KiB.
+  if (const auto* map = dynamic_cast<const CClusterUseBitMap*>(clusterUse_)) {
+    search.unitBase = map->UnitBaseSector();
+    search.unitSectors = map->SectorsPerCluster();
+  }
+  search.mayContinue = [this](uint64_t sector) {
+    return (!clusterUse_ || !clusterUse_->IsClusterUsed(sector)) && !starts_.count(sector);
+  };
+  const qm::raw::JpegPieces pieces = qm::raw::FindJpegSecondPiece(device_, search);
+  if (!pieces.found || pieces.size <= pieces.firstSectors * kSectorSize) return;
+  const uint64_t rest = pieces.size - pieces.firstSectors * kSectorSize;
+  record->SetPieces(pieces.size, DataRun{info.startSector, pieces.firstSectors},
+                    DataRun{pieces.secondSector, (rest + kSectorSize - 1) / kSectorSize});
+  // Whole now, even where the carved size had to be cut.
+  record->SetState(static_cast<uint16_t>((record->GetState() & ~STATE_DAMAGED) | STATE_REASSEMBLED));
+}
+
 void RawFolderBuilder::FinishNames() {
   for (auto& [code, type] : types_) {
     if (type.count <= kFilesPerFolder || type.count % kFilesPerFolder == 0) continue;
@@ -134,10 +166,10 @@ void RawFolderBuilder::FinishNames() {
   }
 }
 
-CFileSystemNode* BuildRawFolder(IStorageDev*, IIterator<CRawFileInfo*>* files, const IIsClusterUsed* clusterUse,
+CFileSystemNode* BuildRawFolder(IStorageDev* device, IIterator<CRawFileInfo*>* files, const IIsClusterUsed* clusterUse,
                                 IDIRBuildCallback* callback, bool runOnThread) {
   if (!files) return nullptr;
-  RawFolderBuilder builder(files, clusterUse, callback);
+  RawFolderBuilder builder(files, clusterUse, callback, device);
   if (!runOnThread) return builder.Build();
   CFileSystemNode* root = nullptr;
   if (!RunOnWorkerAndPump([&] { root = builder.Build(); })) return nullptr;

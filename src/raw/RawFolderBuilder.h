@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 
 #include "fs/RawFileInfo.h"
@@ -13,12 +14,16 @@ class IIsClusterUsed;
 class IDIRBuildCallback;
 class CFileNode;
 class CFileSystemNode;
+class CRAWFileProperties;
 
 class RawFolderBuilder {
 public:
   // clusterUse: only files starting in space it reports unused are listed
   // (null: every file). callback may be null.
-  RawFolderBuilder(IIterator<CRawFileInfo*>* files, const IIsClusterUsed* clusterUse, IDIRBuildCallback* callback);
+  // device: where carved JPEG pictures whose coded data breaks off are
+  // looked for in two pieces (null: they are listed as carved).
+  RawFolderBuilder(IIterator<CRawFileInfo*>* files, const IIsClusterUsed* clusterUse, IDIRBuildCallback* callback,
+                   IStorageDev* device = nullptr);
 
   // Builds the folder on the calling thread; null when carving is off.
   CFileSystemNode* Build();
@@ -34,11 +39,14 @@ private:
   std::wstring Text(int id) const;
   CFileNode* NewFolder(const std::wstring& name) const;
   void AddFile(const CRawFileInfo& info);
+  void JoinPieces(const CRawFileInfo& info, CRAWFileProperties* record) const;
   void FinishNames();
 
   IIterator<CRawFileInfo*>* files_;
   const IIsClusterUsed* clusterUse_;
   IDIRBuildCallback* callback_;
+  IStorageDev* device_;
+  std::set<uint64_t> starts_;  // of every carved file
   CFileSystemNode* root_ = nullptr;
   std::map<int32_t, TypeFolder> types_;
   bool done_ = false;

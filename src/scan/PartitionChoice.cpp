@@ -10,7 +10,9 @@ namespace {
 
 bool SizeMatches(uint64_t a, uint64_t b) { return (a > b ? a - b : b - a) <= kSizeTolerance; }
 
-bool HasTree(int type) { return type == FS_FAT12 || type == FS_FAT16 || type == FS_FAT32 || type == FS_NTFS; }
+bool HasTree(int type) {
+  return type == FS_FAT12 || type == FS_FAT16 || type == FS_FAT32 || type == FS_NTFS || type == FS_EXFAT;
+}
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "scan/ScanEngines.h"
 
 #include "fs/ScanOptions.h"
+#include "fs/exfat/ExFATSearchController.h"
 #include "fs/fat/FATSearchController.h"
 #include "raw/RAWSearchController.h"
 
@@ -9,6 +10,7 @@ void CreateScanEngines(EngineList& engines) {
   if (!options.rawFilesOnly) {
     engines.push_back(std::make_unique<CFATSearchController>());
     engines.push_back(NewNtfsEngine());
+    engines.push_back(std::make_unique<qm::exfat::CExFATSearchController>());
   }
   if (options.recoverRawFiles) engines.push_back(std::make_unique<CRAWSearchController>());
 }

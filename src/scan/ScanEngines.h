@@ -8,8 +8,8 @@ class IFileSystemSearchController;
 
 using EngineList = std::vector<std::unique_ptr<IFileSystemSearchController>>;
 
-// Appends the FAT and NTFS engines unless only carving is asked for, then
-// the signature engine when carving is on.
+// Appends the FAT, NTFS and exFAT engines unless only carving is asked
+// for, then the signature engine when carving is on.
 void CreateScanEngines(EngineList& engines);
 
 // The NTFS engine, made in a translation unit of its own: the FAT and NTFS

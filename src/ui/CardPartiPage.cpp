@@ -8,6 +8,8 @@
 #include <QPainter>
 
 #include "fs/FileNode.h"
+#include "scan/ScanFile.h"
+#include "scan/SessionText.h"
 #include "ui/CardFileBrowserPage.h"
 #include "ui/DRMainFrame.h"
 #include "ui/DRRecModeController.h"
@@ -29,6 +31,7 @@
 #include "ui/UiText.h"
 #include "ui/WizardBtnGroup.h"
 #include "ui/devices/DiskImaging.h"
+#include "ui/devices/SavedScanSource.h"
 
 namespace {
 
@@ -54,6 +57,9 @@ constexpr int kTextCreateImage = 3400;
 constexpr int kTextSelectFirst = 3401;
 constexpr int kTextCreateImageCaption = 3402;
 constexpr int kTextImageFiles = 3431;
+constexpr int kTextOpenScan = 3501;
+constexpr int kTextScanFilter = 3502;
+constexpr int kTextSourceChanged = 3505;
 
 constexpr int kImageToggleHover = 114;
 constexpr int kImageToggle = 115;
@@ -108,6 +114,8 @@ void CCardPartiPage::AddHeadBarButtons(CHeadBar* headBar) {
   HeadBarBtns* buttons = headBar->Buttons();
   buttons->AddButton(uicmd::kOpenDiskImage, UiNamedImage(QStringLiteral("OpenImage")),
                      UiNamedImage(QStringLiteral("OpenImageHover")), UiText(kTextOpenImage));
+  buttons->AddButton(uicmd::kOpenScan, UiNamedImage(QStringLiteral("OpenScan")),
+                     UiNamedImage(QStringLiteral("OpenScanHover")), UiText(kTextOpenScan));
   buttons->AddButton(uicmd::kCreateDiskImage, UiNamedImage(QStringLiteral("CreateImage")),
                      UiNamedImage(QStringLiteral("CreateImageHover")), UiText(kTextCreateImage));
   buttons->AddButton(uicmd::kSearchNewDevice, kImageSearchNew, kImageSearchNewHover, UiText(kTextSearchNew));
@@ -121,6 +129,7 @@ void CCardPartiPage::OnCommand(int id) {
     case uicmd::kToggleLocalDrives: ToggleLocalDrives(); break;
     case uicmd::kOpenDiskImage: ChooseDiskImage(); break;
     case uicmd::kCreateDiskImage: ChooseImageTarget(); break;
+    case uicmd::kOpenScan: ChooseScanFile(); break;
     default: CDRPageHome2::OnCommand(id); break;
   }
 }
@@ -269,19 +278,91 @@ void CCardPartiPage::ScanDevice(IStorageDev* device, const DeviceRecord* chosen)
                                                     QString::number(report.unreadable.Ranges().size()),
                                                     QString::number(first.first)}));
   }
-  ShowScanResult(root, device, chosen);
+  // What a saved scan needs of the device is read now, while it is surely
+  // the one scanned.
+  qm::ScanFacts facts;
+  {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    facts.source = qm::ScannedSourceIdentity(device, chosen, AllLists());
+    QApplication::restoreOverrideCursor();
+  }
+  facts.partitions = report.partitions;
+  facts.unreadable = report.unreadable;
+  if (CDRFileBrowserPage* browser = ShowBrowser(root, device, chosen)) browser->SetScanFacts(std::move(facts));
 }
 
 void CCardPartiPage::ShowScanResult(CFileSystemNode* root, IStorageDev* device, const DeviceRecord* partition) {
+  ShowBrowser(root, device, partition);
+}
+
+CDRFileBrowserPage* CCardPartiPage::ShowBrowser(CFileSystemNode* root, IStorageDev* device,
+                                                const DeviceRecord* partition) {
   if (root->GetFirstChild() && HoldsFiles(root)) {
     auto* browser = new CCardFileBrowserPage(Frame(), new CCardWizardBtns, root, device, partition);
     browser->setGeometry(10, 10, 190, 190);
     browser->show();
     Frame()->Controller()->PushPage(browser);
-    return;
+    return browser;
   }
   delete root;
   QMessageBox::information(this, ProductName(), UiText(kTextNoFiles));
+  return nullptr;
+}
+
+void CCardPartiPage::ChooseScanFile() {
+  const QString path =
+      QFileDialog::getOpenFileName(this, UiText(kTextOpenScan).remove(QStringLiteral("...")), QString(),
+                                   UiText(kTextScanFilter));
+  if (!path.isEmpty()) OpenScanFile(path);
+}
+
+bool CCardPartiPage::OpenScanFile(const QString& path) {
+  qm::ScanFacts facts;
+  std::unique_ptr<CFileSystemNode> root;
+  std::wstring error;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const bool loaded = qm::LoadScanFile(path.toStdString(), &facts, &root, &error);
+  QApplication::restoreOverrideCursor();
+  if (!loaded) {
+    QMessageBox::warning(this, ProductName(), QString::fromStdWString(error));
+    return false;
+  }
+  IStorageDev* device = nullptr;
+  const DeviceRecord* chosen = nullptr;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  bool found = qm::FindSavedSource(facts.source, AllLists(), &device, &chosen);
+  // A source the lists do not show (an image, a node opened by path) is
+  // added as the disk images opened by hand are.
+  auto listed = [&](const std::string& node) {
+    for (const DeviceLists* l : AllLists()) {
+      for (const auto& disk : l->disks) {
+        if (disk->GetPath() == node) return true;
+      }
+    }
+    return false;
+  };
+  if (!found && !facts.source.path.empty() && !listed(facts.source.path) &&
+      AddDiskImage(images_, facts.source.path)) {
+    SetModel(MakeModel());
+    found = qm::FindSavedSource(facts.source, AllLists(), &device, &chosen);
+  }
+  std::vector<std::wstring> differences;
+  if (found) differences = qm::SavedSourceDifferences(facts.source, device, chosen, AllLists());
+  QApplication::restoreOverrideCursor();
+  if (found && !differences.empty()) {
+    QString list;
+    for (const std::wstring& d : differences) list += QStringLiteral("- ") + QString::fromStdWString(d) + '\n';
+    const QString question = QString::fromStdWString(qm::SessionText(kTextSourceChanged, {list.trimmed().toStdWString()}));
+    QMessageBox box(QMessageBox::Warning, ProductName(), question, QMessageBox::Yes | QMessageBox::No, this);
+    box.setDefaultButton(QMessageBox::No);
+    if (box.exec() != QMessageBox::Yes) found = false;
+  }
+  if (!found) {
+    device = nullptr;
+    chosen = nullptr;
+  }
+  if (CDRFileBrowserPage* browser = ShowBrowser(root.release(), device, chosen)) browser->SetScanFacts(std::move(facts));
+  return true;
 }
 
 void CCardPartiPage::LayoutPage(int width, int height) {

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <memory>
 
+#include "scan/ScanFacts.h"
 #include "storage/DiskImager.h"
 #include "storage/enum/SystemPaths.h"
 #include "ui/DRPageHome2.h"
@@ -15,6 +16,7 @@
 #include "ui/MsgPromptWnd.h"
 
 class CDiskListCtrl;
+class CDRFileBrowserPage;
 class CModeTile;
 class DeviceRowListModel;
 class QLabel;
@@ -51,6 +53,10 @@ public:
   // Scans device (the chosen partition's, or a whole disk's with null) and
   // shows what was found.
   void ScanDevice(IStorageDev* device, const DeviceRecord* chosen);
+  // Opens a saved scan and shows it, with its device when that is here
+  // (asking first when it changed since), else to browse only. Says why
+  // and returns false when the file cannot be used.
+  bool OpenScanFile(const QString& path);
 
   CDiskListCtrl* List() const { return list_; }
   DeviceRowListModel* Model() const { return model_.get(); }
@@ -63,6 +69,11 @@ protected:
   void paintEvent(QPaintEvent*) override;
 
 private:
+  // The browser on root; null (root deleted, "No files found" said) when
+  // the tree holds no file.
+  CDRFileBrowserPage* ShowBrowser(CFileSystemNode* root, IStorageDev* device, const DeviceRecord* partition);
+  std::vector<const DeviceLists*> AllLists() const { return {&machine_, &images_}; }
+  void ChooseScanFile();
   std::unique_ptr<DeviceRowListModel> MakeModel() const;
   void SetModel(std::unique_ptr<DeviceRowListModel> model);
   void ChooseDiskImage();

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDateTime>
+#include <QFileDialog>
 #include <QFileIconProvider>
 #include <QMenu>
 #include <QMessageBox>
@@ -9,6 +11,9 @@
 #include <QSplitter>
 
 #include "fs/FileNode.h"
+#include "fs/FileTime.h"
+#include "scan/ScanFile.h"
+#include "scan/SessionText.h"
 #include "raw/FileTypeTable.h"
 #include "ui/SaveRoad.h"
 #include "ui/DiskListCtrl.h"
@@ -29,6 +34,7 @@
 #include "ui/ThumbThreadCache.h"
 #include "ui/TreeSplitWnd.h"
 #include "ui/TypeFileFilter.h"
+#include "ui/UiArt.h"
 #include "ui/UiCommands.h"
 #include "ui/UiText.h"
 #include "ui/WizardBtnGroup.h"
@@ -48,6 +54,12 @@ constexpr int kTextRecover = 254;
 constexpr int kTextRecoverTip = 255;
 constexpr int kTextSearchTitle = 325;
 constexpr int kTextSearchTitleShort = 326;
+constexpr int kTextSaveScan = 3500;
+constexpr int kTextScanFilter = 3502;
+constexpr int kTextScanSaved = 3503;
+constexpr int kTextNotConnected = 3504;
+constexpr int kTextCannotRead = 3507;
+constexpr int kTextScanFileName = 3508;
 constexpr int kImageThumbnails = 163;
 constexpr int kImageThumbnailsOn = 194;
 constexpr int kImageSelectAll = 169;
@@ -123,6 +135,8 @@ void CDRFileBrowserPage::AddHeadBarButtons(CHeadBar* headBar) {
   HeadBarBtn* thumbs =
       strip->AddButton(browsercmd::kToggleThumbnails, kImageThumbnails, kImageThumbnailsOn, UiText(kTextThumbnailTip));
   thumbs->setCheckable(true);
+  strip->AddButton(uicmd::kSaveScan, UiNamedImage(QStringLiteral("SaveScan")),
+                   UiNamedImage(QStringLiteral("SaveScanHover")), UiText(kTextSaveScan));
 }
 
 HeadBarBtn* CDRFileBrowserPage::ThumbnailToggle() const {
@@ -173,7 +187,7 @@ CDRFileBrowserPage::BrowserTab CDRFileBrowserPage::MakeTab(int index, QWidget* p
                                                            WizardButton* back) {
   BrowserTab tab;
   tab.layout = new TabBrowserLayoutWnd(parent);
-  auto* prompt = new CMsgPromptWnd(UiText(kTextPrompt), tab.layout);
+  auto* prompt = new CMsgPromptWnd(UiText(device_ ? kTextPrompt : kTextNotConnected), tab.layout);
   tab.list = new CDiskListCtrl(tab.layout, nullptr, QString(), kListIds[index]);
   const struct {
     int text;
@@ -392,7 +406,7 @@ void CDRFileBrowserPage::OpenItem(int id, int row) {
   CFileNode* node = model ? model->GetNode(row) : nullptr;
   if (!node) return;
   if (!node->IsFolder()) {
-    PreviewFile(this, node, device_);
+    if (DeviceHere()) PreviewFile(this, node, device_);
     return;
   }
   if (tab == 0) {
@@ -432,6 +446,7 @@ void CDRFileBrowserPage::ShowContextMenu(int id, int row) {
 }
 
 void CDRFileBrowserPage::RunContextCommand(int command, CFileNode* node) {
+  if ((command == kRecoverFile || command == kPreviewFile) && !DeviceHere()) return;
   switch (command) {
     case kRecoverFile: RecoverSingleFile(Frame(), node, device_); break;
     case kPreviewFile: PreviewFile(this, node, device_); break;
@@ -459,6 +474,7 @@ void CDRFileBrowserPage::RecoverChecked() {
     QMessageBox::information(this, ProductName(), UiText(kTextNothingChecked));
     return;
   }
+  if (!DeviceHere()) return;
   StartRecoverCheckedFiles(Frame(), root_, device_);
   RefreshChecks();
 }
@@ -469,6 +485,7 @@ void CDRFileBrowserPage::OnCommand(int id) {
     case browsercmd::kSelectAll: SelectAll(); return;
     case browsercmd::kToggleThumbnails: ToggleThumbnails(); return;
     case uicmd::kNext: RecoverChecked(); return;
+    case uicmd::kSaveScan: SaveScan(); return;
     default: CBasePage::OnCommand(id); return;
   }
 }
@@ -489,6 +506,40 @@ bool CDRFileBrowserPage::eventFilter(QObject* watched, QEvent* event) {
     PlaceSearchButton();
   }
   return CBasePage::eventFilter(watched, event);
+}
+
+bool CDRFileBrowserPage::DeviceHere() {
+  if (device_) return true;
+  QMessageBox::information(this, ProductName(), UiText(kTextCannotRead));
+  return false;
+}
+
+void CDRFileBrowserPage::SaveScan() {
+  QFileDialog dialog(this, UiText(kTextSaveScan).remove(QStringLiteral("...")));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setNameFilter(UiText(kTextScanFilter));
+  dialog.setDefaultSuffix(QStringLiteral("qms"));
+  const QString when = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm"));
+  dialog.selectFile(QString::fromStdWString(qm::SessionText(kTextScanFileName, {when.toStdWString()})));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  SaveScanTo(dialog.selectedFiles().first());
+}
+
+bool CDRFileBrowserPage::SaveScanTo(const QString& path) {
+  // A file written onto the card being recovered could overwrite lost files.
+  if (!MaySaveScanAt(Frame(), root_, device_, path)) return false;
+  facts_.savedAt = FileTimeFromUnix(QDateTime::currentSecsSinceEpoch());
+  std::wstring error;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const bool saved = qm::SaveScanFile(path.toStdString(), facts_, root_, &error);
+  QApplication::restoreOverrideCursor();
+  if (!saved) {
+    QMessageBox::warning(this, ProductName(), QString::fromStdWString(error));
+    return false;
+  }
+  QMessageBox::information(this, ProductName(),
+                           QString::fromStdWString(qm::SessionText(kTextScanSaved, {path.toStdWString()})));
+  return true;
 }
 
 bool CDRFileBrowserPage::ListHoldsItems() const { return root_ && root_->GetFirstChild(); }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "scan/ScanFacts.h"
 #include "ui/BasePage.h"
 
 class CDiskListCtrl;
@@ -59,6 +60,8 @@ public:
   void OnCommand(int id) override;
 
   CFileSystemNode* Root() const { return root_; }
+  // Null when the tree came from a saved scan whose device is not here:
+  // the files can be browsed, not read.
   IStorageDev* Device() const { return device_; }
   const DeviceRecord* Partition() const { return partition_; }
 
@@ -99,6 +102,15 @@ public:
   // Recover: the saving road, or 229 when nothing is ticked.
   void RecoverChecked();
 
+  // What a saved scan keeps besides the tree: the source, the partitions.
+  void SetScanFacts(qm::ScanFacts facts) { facts_ = std::move(facts); }
+  const qm::ScanFacts& ScanFacts() const { return facts_; }
+  // "Save scan...": asks for a file, then SaveScanTo.
+  void SaveScan();
+  // Saves the tree with its ticks and the scan's facts (asking first when
+  // path lies on the disk being recovered); says so either way.
+  bool SaveScanTo(const QString& path);
+
 protected:
   void AddHeadBarButtons(CHeadBar* headBar) override;
   void LayoutPage(int width, int height) override;
@@ -132,10 +144,13 @@ private:
   void RefreshChecks();
   // The search button sits just left of the head bar's button strip.
   void PlaceSearchButton();
+  // Without the device: says that files cannot be read and returns false.
+  bool DeviceHere();
 
   CFileSystemNode* root_;
   IStorageDev* device_;
   const DeviceRecord* partition_;
+  qm::ScanFacts facts_;
   TextSearchBtn* searchButton_ = nullptr;
   CTabCtrlMini* tabs_ = nullptr;
   QSplitter* splitter_ = nullptr;

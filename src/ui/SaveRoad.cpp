@@ -1,6 +1,7 @@
 #include "ui/SaveRoad.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QMimeDatabase>
 
@@ -9,6 +10,8 @@
 #include "ui/DRFileBrowserPage.h"
 #include "ui/DRMainFrame.h"
 #include "ui/DRRecModeController.h"
+#include "ui/IsTargetOnSource.h"
+#include "ui/SaveTargetChecks.h"
 #include "ui/SelPathSaveFilesDlg.h"
 #include "ui/SingleFileSave.h"
 #include "ui/UiText.h"
@@ -66,6 +69,13 @@ void StartRecoverCheckedFiles(CDRMainFrame* frame, CFileSystemNode* root, IStora
   if (!root) return;
   CSelPathSaveFilesDlg dialog(frame, frame, root, SourceOf(frame, root, device));
   dialog.exec();
+}
+
+bool MaySaveScanAt(CDRMainFrame* frame, CFileSystemNode* root, IStorageDev* device, const QString& path) {
+  if (!device) return true;
+  const SaveSource source = SourceOf(frame, root, device);
+  return !IsTargetOnSource(device, QFileInfo(path).absolutePath(), source.mode, source.chosen, source.devices) ||
+         AskSaveOnSource(frame);
 }
 
 void RecoverSingleFile(CDRMainFrame* frame, CFileNode* node, IStorageDev* device) {

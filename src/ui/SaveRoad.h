@@ -16,6 +16,10 @@ class CDRMainFrame;
 class CFileNode;
 class CFileSystemNode;
 class IStorageDev;
+class QString;
 
 void StartRecoverCheckedFiles(CDRMainFrame* frame, CFileSystemNode* root, IStorageDev* device);
+// Whether a saved scan may be written at path: yes unless it lies on the
+// disk being recovered and the user, asked, says no.
+bool MaySaveScanAt(CDRMainFrame* frame, CFileSystemNode* root, IStorageDev* device, const QString& path);
 void RecoverSingleFile(CDRMainFrame* frame, CFileNode* node, IStorageDev* device);

@@ -11,4 +11,6 @@ constexpr int kRateUs = 49158;
 constexpr int kMore = 49159;
 constexpr int kOpenDiskImage = 49160;
 constexpr int kCreateDiskImage = 49161;
+constexpr int kOpenScan = 49162;
+constexpr int kSaveScan = 49163;
 }  // namespace uicmd

@@ -40,6 +40,14 @@ TEST(CliOptions, CommandsOptionsAndUsageErrors) {
       {{"recover", "/dev/sdb", "--to", "out", "--name", "IMG_*", "--type", "jpg,mov", "--deleted-only", "--raw-only",
         "--since", "2021-06-01", "--until", "2021-06-30 18:00", "--min-size", "1K", "--max-size", "2M", "--force"},
        true, ""},
+      {{"scan", "card.img", "--save", "card.qms", "--list"}, true, ""},
+      {{"scan", "--session", "card.qms", "--list"}, true, ""},
+      {{"recover", "--session", "card.qms", "--source", "/dev/sdc", "--to", "out", "--force"}, true, ""},
+      {{"scan", "card.img", "--session", "card.qms"}, false, "either a SOURCE to scan or --session"},
+      {{"scan", "--session", "card.qms", "--save", "b.qms"}, false, "--save needs a SOURCE"},
+      {{"recover", "card.img", "--source", "/dev/sdc", "--to", "out"}, false, "goes with --session"},
+      {{"recover", "card.img", "--to", "out", "--save", "card.qms"}, false, "unknown option \"--save\""},
+      {{"recover", "--session", "card.qms"}, false, "needs --to DIR"},
   };
   for (const Case& c : cases) {
     CliOptions o;

@@ -193,6 +193,7 @@ TEST(CliRun, EveryTreeFixtureComesBackWithItsFoldersAndBytes) {
       {"fat16_mbr", "live.txt"},
       {"fat32_card", "live.txt"},
       {"ntfs_healthy", "manifest.txt"},
+      {"exfat_intact", "live.txt"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);
@@ -393,6 +394,144 @@ TEST(CliRun, LoopDeviceAndTargetOnTheScannedDisk) {
   EXPECT_EQ(forced.code, 0) << forced.out << forced.err;
 }
 
+TEST(CliRun, FileOf4GiBFromAnExfatCardIsRefusedForAFatTarget) {
+  if (geteuid() != 0) GTEST_SKIP() << "FUSE mounts need root";
+  QM_FIXTURE(image, "exfat_big");
+  qmtest::TempDir work;
+  const std::string fat = (work.path() / "fat.img").string();
+  const fs::path mnt = work.path() / "mnt";
+  fs::create_directory(mnt);
+  if (qmtest::RunCommand("truncate -s 32M '" + fat + "' && mkfs.fat -F 32 '" + fat + "' >/dev/null 2>&1") != 0 ||
+      qmtest::RunCommand("fusefat -o rw+ '" + fat + "' '" + mnt.string() + "' 2>/dev/null") != 0) {
+    GTEST_SKIP() << "cannot mount a FAT image through fusefat here";
+  }
+  struct Unmount {
+    std::string where;
+    ~Unmount() { qmtest::RunCommand("umount '" + where + "' 2>/dev/null"); }
+  } unmount{mnt.string()};
+  Outcome r = Recover("recover '" + image + "' --to '" + (mnt / "saved").string() + "'");
+  EXPECT_EQ(r.code, 3) << r.out << r.err;
+  EXPECT_NE(r.err.find("is on a FAT volume, which cannot hold Aufnahme.mp4 (4 GiB or more)"), std::string::npos)
+      << r.err;
+  EXPECT_TRUE(!fs::exists(mnt / "saved") || fs::is_empty(mnt / "saved"));
+}
+
+// scan --save, then scan --session and recover --session without a new
+// scan: the same files with the same bytes as a recovery after a scan. The
+// source is found where it was or where --source says; a moved, changed or
+// resized source is refused with what differs unless forced, and a cut
+// scan file says so.
+TEST(CliRun, SavedScanRecoversWithoutScanningAndChecksItsSource) {
+  QM_FIXTURE(image, "fat16_mbr");
+  qmtest::TempDir work;
+  const fs::path card = work.path() / "card.img";
+  ASSERT_EQ(qmtest::RunCommand("cp --sparse=always '" + image + "' '" + card.string() + "'"), 0);
+  const fs::path saved = work.path() / "card.qms";
+  Outcome scan = Recover("scan '" + card.string() + "' --save '" + saved.string() + "'");
+  ASSERT_EQ(scan.code, 0) << scan.out << scan.err;
+  EXPECT_NE(scan.out.find("Saved the scan to"), std::string::npos) << scan.out;
+  ASSERT_TRUE(fs::exists(saved));
+  EXPECT_LT(fs::file_size(saved), 4096u);
+
+  Outcome list = Recover("scan --session '" + saved.string() + "' --list");
+  EXPECT_EQ(list.code, 0) << list.err;
+  EXPECT_NE(list.out.find("connected and unchanged"), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("DSC00001.JPG"), std::string::npos) << list.out;
+  EXPECT_EQ(list.out.find("Scanned "), std::string::npos) << list.out;
+
+  Outcome fresh = Recover("recover '" + card.string() + "' --to '" + (work.path() / "fresh").string() + "'");
+  Outcome reopened =
+      Recover("recover --session '" + saved.string() + "' --to '" + (work.path() / "reopened").string() + "'");
+  ASSERT_EQ(fresh.code, 0) << fresh.err;
+  ASSERT_EQ(reopened.code, 0) << reopened.out << reopened.err;
+  EXPECT_EQ(RecoveredByPath(work.path() / "reopened"), RecoveredByPath(work.path() / "fresh"));
+  EXPECT_GE(FilesBelow(work.path() / "reopened"), 3u);
+
+  const fs::path moved = work.path() / "moved.img";
+  fs::rename(card, moved);
+  const fs::path out = work.path() / "out";
+  Outcome missing = Recover("recover --session '" + saved.string() + "' --to '" + out.string() + "'");
+  EXPECT_EQ(missing.code, 3);
+  EXPECT_NE(missing.err.find("Connect the scanned source, or name it with --source"), std::string::npos)
+      << missing.err;
+  const std::string named = "recover --session '" + saved.string() + "' --source '" + moved.string() + "' --to '" +
+                            out.string() + "'";
+  EXPECT_EQ(Recover(named).code, 0);
+
+  // One byte of the partition table's boot code: nothing of the files, but
+  // the source is not what was scanned.
+  std::vector<uint8_t> bytes = qmtest::ReadFileBytes(moved.string());
+  bytes[100] ^= 0xFF;
+  qmtest::WriteFileBytes(moved.string(), bytes);
+  Outcome changed = Recover(named);
+  EXPECT_EQ(changed.code, 3);
+  EXPECT_NE(changed.err.find("its contents differ at 0 MiB"), std::string::npos) << changed.err;
+  EXPECT_NE(changed.err.find("Give --force"), std::string::npos) << changed.err;
+  Outcome forced = Recover(named + " --force");
+  EXPECT_EQ(forced.code, 0) << forced.err;
+  EXPECT_NE(forced.err.find("Going on with a changed source"), std::string::npos) << forced.err;
+  fs::resize_file(moved, bytes.size() + 4096);
+  Outcome resized = Recover(named);
+  EXPECT_EQ(resized.code, 3);
+  EXPECT_NE(resized.err.find("its size differs"), std::string::npos) << resized.err;
+
+  const std::vector<uint8_t> whole = qmtest::ReadFileBytes(saved.string());
+  qmtest::WriteFileBytes(saved.string(), std::vector<uint8_t>(whole.begin(), whole.end() - 1));
+  Outcome cut = Recover("scan --session '" + saved.string() + "'");
+  EXPECT_EQ(cut.code, 3);
+  EXPECT_NE(cut.err.find("is incomplete"), std::string::npos) << cut.err;
+}
+
+// A partition scanned by its number from "devices" is found again on its
+// disk by the place it had there.
+TEST(CliRun, SavedScanOfAPartitionFindsItOnItsDisk) {
+  if (geteuid() != 0) GTEST_SKIP() << "loop devices need root";
+  QM_FIXTURE(image, "fat16_mbr");
+  LoopDevice loop(image, true);
+  if (loop.Node().empty()) GTEST_SKIP() << "no free loop device";
+  Outcome devices = Recover("devices");
+  std::istringstream lines(devices.out);
+  std::string line, number;
+  while (std::getline(lines, line)) {
+    if (line.find(loop.Node() + " at sector 2048") == std::string::npos) continue;
+    std::istringstream words(line);
+    words >> number;
+  }
+  ASSERT_FALSE(number.empty()) << devices.out;
+  qmtest::TempDir work;
+  const std::string saved = (work.path() / "part.qms").string();
+  ASSERT_EQ(Recover("scan " + number + " --save '" + saved + "'").code, 0);
+  Outcome fresh = Recover("recover " + number + " --to '" + (work.path() / "fresh").string() + "'");
+  Outcome reopened = Recover("recover --session '" + saved + "' --to '" + (work.path() / "reopened").string() + "'");
+  ASSERT_EQ(reopened.code, 0) << reopened.out << reopened.err;
+  EXPECT_NE(reopened.out.find("connected and unchanged: " + loop.Node() + " at sector 2048"), std::string::npos)
+      << reopened.out;
+  EXPECT_EQ(RecoveredByPath(work.path() / "reopened"), RecoveredByPath(work.path() / "fresh"));
+}
+
+// A scan file is not written onto the disk being scanned unless forced.
+TEST(CliRun, SavedScanIsNotWrittenOntoTheScannedDisk) {
+  if (geteuid() != 0) GTEST_SKIP() << "loop devices need root";
+  qmtest::TempDir work;
+  const std::string ext4 = (work.path() / "ext4.img").string();
+  if (qmtest::RunCommand("truncate -s 16M '" + ext4 + "' && mkfs.ext4 -q -F '" + ext4 + "' 2>/dev/null") != 0) {
+    GTEST_SKIP() << "mkfs.ext4 is missing";
+  }
+  LoopDevice loop(ext4, false);
+  const fs::path mnt = work.path() / "mnt";
+  fs::create_directory(mnt);
+  if (loop.Node().empty() || !loop.Mount(mnt.string())) GTEST_SKIP() << "cannot mount an ext4 loop device here";
+  const std::string onSource = (mnt / "scan.qms").string();
+  Outcome refused = Recover("scan " + loop.Node() + " --save '" + onSource + "'");
+  EXPECT_EQ(refused.code, 3) << refused.out << refused.err;
+  EXPECT_NE(refused.err.find("is on the disk being scanned"), std::string::npos) << refused.err;
+  EXPECT_EQ(refused.out.find("Scanned"), std::string::npos) << "refused before the scan";
+  EXPECT_FALSE(fs::exists(onSource));
+  Outcome forced = Recover("scan " + loop.Node() + " --save '" + onSource + "' --force");
+  EXPECT_NE(forced.code, 3) << forced.out << forced.err;
+  EXPECT_TRUE(fs::exists(onSource));
+}
+
 TEST(CliRun, UnreadableSectorsAreReadAroundAndEveryFileSaysHowItEnded) {
   // One bad sector inside b.jpg (sectors 2000 to 2018) and eight in empty
   // space, as a failing card gives them: reads touching them fail.
@@ -504,4 +643,27 @@ TEST(CliRun, LostVolumeAndRestoredNamesAreReported) {
   EXPECT_EQ(qmtest::CountOccurrences(text, "\"name_restored\": true"), 3u) << text;
   EXPECT_NE(text.find("{\"path\": \"1 FAT32/MISC/#OTES.TXT\", \"size\": 6000, \"deleted\": true"), std::string::npos)
       << text;
+}
+
+TEST(CliRun, ReassembledFilesAreReported) {
+  QM_FIXTURE(image, "card_formatted_fragmented16");
+  qmtest::TempDir work;
+  const std::string json = (work.path() / "scan.json").string();
+  Outcome scan = Recover("scan '" + image + "' --list --json '" + json + "'");
+  EXPECT_EQ(scan.code, 0) << scan.err;
+  const size_t photo = scan.out.find("IMG_0002.JPG");
+  ASSERT_NE(photo, std::string::npos) << scan.out;
+  EXPECT_NE(scan.out.substr(photo, scan.out.find('\n', photo) - photo).find("reassembled]"), std::string::npos)
+      << scan.out;
+  std::ifstream in(json);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The photos and the clip each lie in several holes.
+  size_t reassembled = 0;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    reassembled += line.find("100CANON/") != std::string::npos && line.find("\"reassembled\": true") != std::string::npos;
+  }
+  EXPECT_EQ(reassembled, 9u) << text;
+  EXPECT_NE(text.find("\"reassembled\": true, \"damaged\": false"), std::string::npos) << text;
 }

@@ -252,8 +252,8 @@ TEST(ScanRoad, EnginesFollowTheScanOptions) {
     std::vector<int> kinds;
   };
   const Case cases[] = {
-      {0, 1, {ENGINE_FAT, ENGINE_NTFS, ENGINE_RAW}},
-      {0, 0, {ENGINE_FAT, ENGINE_NTFS}},
+      {0, 1, {ENGINE_FAT, ENGINE_NTFS, ENGINE_EXFAT, ENGINE_RAW}},
+      {0, 0, {ENGINE_FAT, ENGINE_NTFS, ENGINE_EXFAT}},
       {1, 1, {ENGINE_RAW}},
       {1, 0, {}},
   };

@@ -100,18 +100,19 @@ private slots:
     std::vector<int> commands;
     for (HeadBarBtn* b : buttons) commands.push_back(b->Command());
     // The page's own buttons come first, then "Rate us" and "More".
-    QCOMPARE(commands, (std::vector<int>{49160, 49161, 49157, 102, 49158, 49159}));
-    for (int i = 0; i < 6; ++i) QCOMPARE(buttons[i]->geometry(), QRect(8 + 38 * i, 0, 30, 30));
-    QCOMPARE(bar->Buttons()->geometry(), QRect(970 - (38 * 6 + 8), 12, 38 * 6 + 8, 30));
-    QCOMPARE(buttons[3]->toolTip(), QStringLiteral("Show/Hide local drives."));
-    QCOMPARE(buttons[2]->toolTip(), QStringLiteral("Search for newly connected device"));
-    QCOMPARE(buttons[1]->toolTip(), QStringLiteral("Create disk image..."));
+    QCOMPARE(commands, (std::vector<int>{49160, 49162, 49161, 49157, 102, 49158, 49159}));
+    for (int i = 0; i < 7; ++i) QCOMPARE(buttons[i]->geometry(), QRect(8 + 38 * i, 0, 30, 30));
+    QCOMPARE(bar->Buttons()->geometry(), QRect(970 - (38 * 7 + 8), 12, 38 * 7 + 8, 30));
+    QCOMPARE(buttons[4]->toolTip(), QStringLiteral("Show/Hide local drives."));
+    QCOMPARE(buttons[3]->toolTip(), QStringLiteral("Search for newly connected device"));
+    QCOMPARE(buttons[1]->toolTip(), QStringLiteral("Open scan..."));
+    QCOMPARE(buttons[2]->toolTip(), QStringLiteral("Create disk image..."));
     frame.resize(800, 600);
     uitest::Settle();
     QCOMPARE(bar->Buttons()->geometry().right(), 799);
 
     LinkCatcher catcher;
-    buttons[4]->click();
+    buttons[5]->click();
     QCOMPARE(catcher.links, QStringList{QString::fromStdWString(GetConfig().ReviewsPageUrl())});
     // "More": the menu's third item opens the update link.
     QTimer::singleShot(50, [] {
@@ -122,7 +123,7 @@ private slots:
       menu->actions()[2]->trigger();
       menu->close();
     });
-    buttons[5]->click();
+    buttons[6]->click();
     QCOMPARE(catcher.links.last(), QString::fromStdWString(GetConfig().UpdateCheckUrl()));
   }
 

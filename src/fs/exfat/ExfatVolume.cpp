@@ -4,12 +4,10 @@
 #include <cstring>
 #include <unordered_set>
 
-#include "fs/exfat/ExfatBootChecksum.h"
+#include "fs/exfat/ExfatBootRegion.h"
 
 namespace {
 
-constexpr uint32_t kBadCluster = 0xFFFFFFF7u;
-constexpr uint32_t kEndOfChain = 0xFFFFFFFFu;
 // No exFAT directory may exceed 256 MiB; it also bounds the walk of a
 // damaged root-directory chain.
 constexpr uint64_t kMaxDirectoryBytes = 256ull * 1024 * 1024;
@@ -25,7 +23,7 @@ enum EntryType : uint8_t {
 };
 constexpr uint8_t kInUse = 0x80;
 
-bool EndsChain(uint32_t cluster) { return cluster == kBadCluster || cluster == kEndOfChain; }
+bool EndsChain(uint32_t cluster) { return qm::exfat::EndsExfatChain(cluster); }
 
 }  // namespace
 
@@ -46,32 +44,19 @@ uint64_t ExfatVolume::SizeInSectors() const {
 
 bool ExfatVolume::ReadBootRegion() {
   if (!device_.ReadSectors(boot_.data(), 0, 1)) return false;
-  ByteSpan boot(boot_.data(), boot_.size());
-  if (!boot.Equals(3, "EXFAT   ", 8)) return false;
-  if (boot.U8At(105) != 1 || boot.U8At(104) != 0) return false;
-  if (boot.U8At(110) != 1) return false;
-  const uint8_t sectorShift = boot.U8At(108);
-  const uint8_t clusterShift = boot.U8At(109);
-  if (sectorShift + clusterShift >= 26) return false;
-  // Sectors of 512 to 4,096 bytes are all the format allows; anything else
-  // would make the checksum run over a handful of bytes.
-  if (sectorShift < 9 || sectorShift > 12) return false;
-  bytesPerSector_ = 1u << sectorShift;
-  clusterSize_ = uint64_t{1} << (sectorShift + clusterShift);
-  volumeLength_ = boot.Le64At(72);
-  fatOffset_ = boot.Le32At(80);
-  heapOffset_ = boot.Le32At(88);
-  clusterCount_ = boot.Le32At(92);
-  rootCluster_ = boot.Le32At(96);
-
-  std::vector<uint8_t> region;
-  if (!ReadRange(0, uint64_t{bytesPerSector_} * 12, &region)) return false;
-  ByteSpan regionSpan(region.data(), region.size());
-  const uint32_t sum = ExfatBootChecksum(regionSpan, bytesPerSector_);
-  const size_t checksumSector = size_t{bytesPerSector_} * 11;
-  for (size_t i = 0; i < bytesPerSector_; i += 4) {
-    if (regionSpan.Le32At(checksumSector + i) != sum) return false;
-  }
+  qm::exfat::ExfatBootRegion boot;
+  if (!qm::exfat::ParseExfatBootSector(ByteSpan(boot_.data(), boot_.size()), &boot)) return false;
+  bytesPerSector_ = boot.bytesPerSector;
+  clusterSize_ = boot.clusterBytes;
+  volumeLength_ = boot.volumeLength;
+  fatOffset_ = boot.fatOffset;
+  heapOffset_ = boot.heapOffset;
+  clusterCount_ = boot.clusterCount;
+  rootCluster_ = boot.rootCluster;
+  if (!qm::exfat::CheckExfatBootRegion(&device_, 0, boot)) return false;
+  // The table holds an entry for every cluster and the two before them.
+  const uint64_t fatSectors = ((uint64_t{clusterCount_} + 2) * 4 + 511) / 512;
+  fat_ = std::make_unique<qm::exfat::ExfatFatTable>(&device_, uint64_t{fatOffset_} * boot.SectorScale(), fatSectors);
   return true;
 }
 
@@ -91,16 +76,7 @@ bool ExfatVolume::ClusterOffset(uint32_t cluster, uint64_t* offset) const {
   return true;
 }
 
-bool ExfatVolume::NextCluster(uint32_t cluster, uint32_t* next) {
-  const uint64_t byte = uint64_t{fatOffset_} * bytesPerSector_ + uint64_t{cluster} * 4;
-  const uint64_t sector = byte / 512;
-  if (sector != fatSectorCached_) {
-    if (!device_.ReadSectors(fatSector_.data(), sector, 1)) return false;
-    fatSectorCached_ = sector;
-  }
-  *next = ByteSpan(fatSector_.data(), fatSector_.size()).Le32At(byte % 512);
-  return true;
-}
+bool ExfatVolume::NextCluster(uint32_t cluster, uint32_t* next) { return fat_->Next(cluster, next); }
 
 bool ExfatVolume::FollowRootChain() {
   const uint64_t maxClusters = std::min<uint64_t>(clusterCount_, kMaxDirectoryBytes / clusterSize_ + 1);

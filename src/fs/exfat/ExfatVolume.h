@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fs/exfat/ExfatEntrySet.h"
+#include "fs/exfat/ExfatFatTable.h"
 #include "storage/ByteSpan.h"
 #include "storage/VolumeDev.h"
 
@@ -59,7 +60,5 @@ private:
   std::vector<uint8_t> upcase_;
   std::wstring label_;
   std::vector<ExfatEntrySet> entrySets_;
-  // The FAT sector read last, so that a chain walk reads each sector once.
-  uint64_t fatSectorCached_ = UINT64_MAX;
-  std::array<uint8_t, 512> fatSector_{};
+  std::unique_ptr<qm::exfat::ExfatFatTable> fat_;
 };

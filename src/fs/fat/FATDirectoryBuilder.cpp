@@ -168,10 +168,13 @@ CFileSystemNode* CFATDirectoryBuilder::Build() {
     qm::fat::FATVolumeBounds bounds;
     bounds.sectorsPerCluster = sectorsPerCluster_;
     bounds.sectorCount = cutByDevice_ ? partition_.declaredSectors : sectorCount_;
+    const uint64_t volumeEnd = bootSector_ + bounds.sectorCount;
+    bounds.dataClusters = volumeEnd > unitBase_ ? (volumeEnd - unitBase_) / sectorsPerCluster_ : 0;
     bounds.cutByDevice = cutByDevice_;
     bounds.deviceClusters = clusterCount_;
-    qm::fat::CFATExtentPlanner(fat_->HasTable() ? fat_.get() : nullptr, bounds, readClusters_, used_.get())
-        .Plan(root_.get());
+    qm::fat::CFATExtentPlanner planner(fat_->HasTable() ? fat_.get() : nullptr, bounds, readClusters_, used_.get());
+    planner.ReadContentFrom(device_, unitBase_);
+    planner.Plan(root_.get());
     if (CFileSystemNode* raw = BuildRawFolder(device_, carvedFiles_, used_.get(), callback_, false))
       root_->AddChild(raw);
     if (!Cancelled()) CleanUp();
@@ -497,6 +500,8 @@ void CFATDirectoryBuilder::ReadFolderParts() {
     if (Cancelled()) return;
     bytes.clear();
     if (!ReadClusters(static_cast<uint32_t>(cluster), 1, &bytes)) continue;
+    // Folder content: no file's bytes lie here.
+    MarkRead(static_cast<uint32_t>(cluster), 1);
     CFileNode* folder = NewFolder(L"DIR" + std::to_wstring(gNextFolderNumber++), kReconstructedFolderState,
                                   kNoCluster, kNoCluster);
     LostFolder()->AddChild(folder);

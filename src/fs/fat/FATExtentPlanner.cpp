@@ -5,13 +5,21 @@
 
 #include "fs/ClusterUseBitMap.h"
 #include "fs/FileNode.h"
+#include "fs/fat/FATAllocationReplay.h"
 #include "fs/fat/FATFileProperties.h"
 #include "fs/fat/FATTable.h"
+#include "raw/check/ContentCheck.h"
+#include "raw/check/ContentSource.h"
 #include "storage/IStorageDev.h"
 
 namespace qm::fat {
 
 namespace {
+
+bool SameRuns(const std::vector<DataRun>& a, const std::vector<DataRun>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const DataRun& x, const DataRun& y) { return x.start == y.start && x.count == y.count; });
+}
 
 CFATFileProperties* FatFile(const CFileNode* node) { return dynamic_cast<CFATFileProperties*>(node->GetRecord()); }
 
@@ -51,10 +59,29 @@ CFATExtentPlanner::CFATExtentPlanner(const IFATTable* fat, const FATVolumeBounds
 void CFATExtentPlanner::Plan(CFileNode* root) {
   if (bounds_.sectorsPerCluster == 0) return;
   const std::vector<CFileNode*> files = FilesBelow(root);
-  if (fat_) {
-    for (CFileNode* f : files) PlanWithTable(FatFile(f));
+  if (!fat_) {
+    std::vector<CFATFileProperties*> all;
+    for (CFileNode* f : files) all.push_back(FatFile(f));
+    PlaceUnchained(all, true);
   } else {
-    PlanWithoutTable(files);
+    // Files the table gives no chain: deleted ones, and those of folders
+    // found only on the disk. When some of them were still in use when
+    // their chains were lost (a formatted volume, a deleted folder), the
+    // table was emptied under them and their allocation is replayed;
+    // otherwise they go on through the clusters no chain holds.
+    std::vector<CFATFileProperties*> unchained;
+    bool inUseWhenLost = false;
+    for (CFileNode* f : files) {
+      CFATFileProperties* r = FatFile(f);
+      if (!HasContents(*r)) continue;
+      if (HasChain(*r)) {
+        FollowChain(r);
+      } else {
+        unchained.push_back(r);
+        inUseWhenLost |= !r->IsEntryDeleted();
+      }
+    }
+    PlaceUnchained(unchained, inUseWhenLost);
   }
   if (bounds_.cutByDevice) CutAtDeviceEnd(files);
 }
@@ -63,32 +90,26 @@ bool CFATExtentPlanner::InVolume(uint64_t runStart, uint64_t runLength) const {
   return (runStart + runLength) * bounds_.sectorsPerCluster <= bounds_.sectorCount;
 }
 
-void CFATExtentPlanner::PlanWithTable(CFATFileProperties* record) {
-  if (!HasContents(*record)) return;
+bool CFATExtentPlanner::HasChain(const CFATFileProperties& record) const {
   // A file listed in a folder known only from the disk counts as deleted,
   // yet its entry may still own a chain: then the chain holds its bytes.
-  const bool chainOwned = (fat_->GetNextCluster(record->GetFirstCluster()) & 0x0FFFFFFF) != 0;
-  const bool exists = !record->IsEntryDeleted() && (!(record->GetState() & STATE_DELETED) || chainOwned);
-  if (exists) {
-    FollowChain(record);
-  } else {
-    FollowFreeClusters(record);
-  }
+  const bool chainOwned = (fat_->GetNextCluster(record.GetFirstCluster()) & 0x0FFFFFFF) != 0;
+  return !record.IsEntryDeleted() && (!(record.GetState() & STATE_DELETED) || chainOwned);
 }
 
-void CFATExtentPlanner::FollowFreeClusters(CFATFileProperties* record) {
+std::vector<DataRun> CFATExtentPlanner::FreeClusterRuns(const CFATFileProperties& record) const {
   // The file is supposed to follow on through the free clusters: a cluster
   // the table gives to a chain (its end or its middle) holds a file written
-  // since, never this one's bytes.
-  const uint64_t size = record->GetSize();
-  auto runs = std::make_unique<CFATDataRunList>();
+  // since, never this one's bytes. Without a table: the clusters that follow.
+  const uint64_t size = record.GetSize();
+  CFATDataRunList runs;
   uint64_t gathered = 0;
-  for (uint64_t c = record->GetFirstCluster(); gathered < size && c <= 0xFFFFFFFF && c - 2 < volumeClusters_; ++c) {
-    if ((fat_->GetNextCluster(static_cast<uint32_t>(c)) & 0x0FFFFFFF) != 0) continue;
-    runs->AddRun(c - 2, 1);
+  for (uint64_t c = record.GetFirstCluster(); gathered < size && c <= 0xFFFFFFFF && c - 2 < volumeClusters_; ++c) {
+    if (fat_ && (fat_->GetNextCluster(static_cast<uint32_t>(c)) & 0x0FFFFFFF) != 0) continue;
+    runs.AddRun(c - 2, 1);
     gathered += clusterBytes_;
   }
-  if (runs->RunCount() > 0) record->SetDataRunList(std::move(runs));
+  return {runs.Runs().begin(), runs.Runs().end()};
 }
 
 void CFATExtentPlanner::FollowChain(CFATFileProperties* record) {
@@ -129,53 +150,95 @@ void CFATExtentPlanner::FollowChain(CFATFileProperties* record) {
   record->SetDataRunList(std::move(runs));
 }
 
-void CFATExtentPlanner::PlanWithoutTable(const std::vector<CFileNode*>& files) {
-  // Without a table a file is taken to go on from its first cluster through
-  // the clusters no other entry claims: folders, the first clusters of other
-  // files, and the clusters given to files before it. Files that started
-  // later take their clusters first, so that an earlier file written in two
-  // pieces around a later one still finds its second piece. Files whose
-  // entries exist come first; deleted ones get what is left.
-  std::vector<bool> claimed(volumeClusters_, false);
-  for (size_t i = 0; i < claimed.size() && i < directoryClusters_.size(); ++i) claimed[i] = directoryClusters_[i];
-  std::vector<CFATFileProperties*> existing;
-  std::vector<CFATFileProperties*> deleted;
-  for (CFileNode* f : files) {
-    CFATFileProperties* r = FatFile(f);
-    if (!HasContents(*r) || r->GetFirstCluster() - 2 >= volumeClusters_) continue;
-    (r->IsEntryDeleted() ? deleted : existing).push_back(r);
+std::vector<std::vector<DataRun>> CFATExtentPlanner::Replay(const std::vector<CFATFileProperties*>& records) const {
+  // Folders, and the chains the table still gives, are no file's to take.
+  const uint64_t clusters =
+      bounds_.dataClusters ? std::min(bounds_.dataClusters, volumeClusters_) : volumeClusters_;
+  std::vector<bool> held(clusters, false);
+  for (size_t i = 0; i < held.size() && i < directoryClusters_.size(); ++i) held[i] = directoryClusters_[i];
+  if (fat_) {
+    for (uint64_t c = 0; c < clusters && c + 2 <= 0xFFFFFFFF; ++c) {
+      if ((fat_->GetNextCluster(static_cast<uint32_t>(c + 2)) & 0x0FFFFFFF) != 0) held[c] = true;
+    }
   }
-  const auto laterFirst = [](const CFATFileProperties* a, const CFATFileProperties* b) {
-    return a->GetFirstCluster() > b->GetFirstCluster();
-  };
-  std::stable_sort(existing.begin(), existing.end(), laterFirst);
-  std::stable_sort(deleted.begin(), deleted.end(), laterFirst);
-  for (const CFATFileProperties* r : existing) claimed[r->GetFirstCluster() - 2] = true;
-  for (CFATFileProperties* r : existing) ClaimContiguous(r, claimed, true);
-  for (const CFATFileProperties* r : deleted) claimed[r->GetFirstCluster() - 2] = true;
-  for (CFATFileProperties* r : deleted) ClaimContiguous(r, claimed, false);
+  std::vector<size_t> index;
+  std::vector<ReplayedFile> replayed;
+  for (size_t i = 0; i < records.size(); ++i) {
+    const CFATFileProperties* r = records[i];
+    if (r->GetFirstCluster() - 2 >= clusters) continue;
+    ReplayedFile f;
+    f.first = r->GetFirstCluster() - 2;
+    f.clusters = (r->GetSize() + clusterBytes_ - 1) / clusterBytes_;
+    f.writeTime = r->GetCreationTime() ? r->GetCreationTime() : r->GetModificationTime();
+    f.live = !r->IsEntryDeleted();
+    index.push_back(i);
+    replayed.push_back(f);
+  }
+  std::vector<std::vector<DataRun>> runs(records.size());
+  std::vector<std::vector<DataRun>> placed = ReplayAllocation(replayed, held);
+  for (size_t k = 0; k < index.size(); ++k) runs[index[k]] = std::move(placed[k]);
+  return runs;
 }
 
-void CFATExtentPlanner::ClaimContiguous(CFATFileProperties* record, std::vector<bool>& claimed, bool existing) {
-  const uint64_t first = record->GetFirstCluster() - 2;
-  const uint64_t size = record->GetSize();
-  auto runs = std::make_unique<CFATDataRunList>();
-  uint64_t gathered = 0;
-  for (uint64_t c = first; gathered < size && c < volumeClusters_; ++c) {
-    if (c != first && claimed[c]) continue;
-    claimed[c] = true;
-    runs->AddRun(c, 1);
-    gathered += clusterBytes_;
+qm::raw::ContentCheckResult CFATExtentPlanner::CheckRuns(const CFATFileProperties& record,
+                                                         const std::vector<DataRun>& runs) const {
+  if (!device_ || runs.empty()) return {};
+  std::vector<qm::raw::SectorExtent> extents;
+  for (const DataRun& run : runs) {
+    extents.push_back({unitBase_ + run.start * bounds_.sectorsPerCluster, run.count * bounds_.sectorsPerCluster});
   }
-  // The clusters of a file that exists are its own; of a deleted one only
-  // the first is certain, which is enough to keep the carver from listing
-  // the same file again.
-  if (existing) {
-    for (const DataRun& run : runs->Runs()) used_->MarkClusters(run.start, run.count);
-  } else {
-    used_->MarkClusters(first, 1);
+  qm::raw::CExtentContentSource source(device_, std::move(extents), record.GetSize());
+  if (source.Size() < record.GetSize()) return {};
+  return qm::raw::CheckContent(source);
+}
+
+void CFATExtentPlanner::PlaceUnchained(const std::vector<CFATFileProperties*>& input, bool replayFirst) {
+  std::vector<CFATFileProperties*> records;
+  for (CFATFileProperties* r : input) {
+    if (HasContents(*r)) records.push_back(r);
   }
-  record->SetDataRunList(std::move(runs));
+  const std::vector<std::vector<DataRun>> replayed = Replay(records);
+  for (size_t i = 0; i < records.size(); ++i) {
+    CFATFileProperties* r = records[i];
+    const std::vector<DataRun> plain = FreeClusterRuns(*r);
+    // The replay where it applies, else the plain rule; where the two
+    // differ, the content of each says which holds the file.
+    bool fromReplay = replayFirst;
+    const std::vector<DataRun>* chosen = replayFirst ? &replayed[i] : &plain;
+    const std::vector<DataRun>* other = replayFirst ? &plain : &replayed[i];
+    qm::raw::ContentCheckResult verdict;
+    bool checked = false;
+    if (!other->empty() && !SameRuns(*chosen, *other)) {
+      verdict = CheckRuns(*r, *chosen);
+      const qm::raw::ContentCheckResult alternative = CheckRuns(*r, *other);
+      checked = true;
+      if (qm::raw::BetterContent(alternative, verdict)) {
+        std::swap(chosen, other);
+        fromReplay = !fromReplay;
+        verdict = alternative;
+      }
+    }
+    const bool reassembled = fromReplay && chosen->size() > 1;
+    if (reassembled && !checked) verdict = CheckRuns(*r, *chosen);
+    auto list = std::make_unique<CFATDataRunList>();
+    for (const DataRun& run : *chosen) list->AddRun(run);
+    if (list->RunCount() == 0) continue;
+    // Where the table is gone, the clusters of a file in use are its own;
+    // of a deleted one only the first is certain, which is enough to keep
+    // the carver from listing the same file again. Where the table holds,
+    // the carver still sees what deleted files left.
+    if (replayFirst && !r->IsEntryDeleted()) {
+      for (const DataRun& run : *chosen) used_->MarkClusters(run.start, run.count);
+    } else if (replayFirst) {
+      used_->MarkClusters(r->GetFirstCluster() - 2, 1);
+    }
+    uint16_t state = r->GetState();
+    if (reassembled) state |= STATE_REASSEMBLED;
+    // Put together from pieces and still not whole: offered all the same.
+    if (reassembled && verdict.verdict == qm::raw::ContentVerdict::kBroken) state |= STATE_DAMAGED;
+    r->SetState(state);
+    r->SetDataRunList(std::move(list));
+  }
 }
 
 void CFATExtentPlanner::CutAtDeviceEnd(const std::vector<CFileNode*>& files) {

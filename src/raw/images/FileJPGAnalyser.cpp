@@ -1,6 +1,8 @@
 #include "raw/images/FileJPGAnalyser.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
 
 #include "fs/ScanOptions.h"
 #include "raw/ByteWindowReader.h"
@@ -15,6 +17,40 @@ enum class Walk { Jfif, Exif, Plain };
 bool EqualsNoCase(const uint8_t* bytes, const char* text) {
   for (size_t i = 0; text[i]; ++i) {
     if (std::toupper(bytes[i]) != std::toupper(static_cast<unsigned char>(text[i]))) return false;
+  }
+  return true;
+}
+
+// Whether the bytes from `from` to the end marker at `to` read as coded
+// data: every FF is a stuffed byte, a fill byte, a restart marker or the
+// start of a segment that ends before `to`. Another file's bytes between
+// two pieces of a picture seldom do.
+bool CodedDataClean(ByteWindowReader& r, uint64_t from, uint64_t to) {
+  uint64_t pos = from;
+  while (pos < to) {
+    const ByteSpan span = r.SpanAt(pos);
+    if (span.empty()) return true;
+    const uint64_t windowEnd = (pos / ByteWindowReader::kWindowBytes + 1) * ByteWindowReader::kWindowBytes;
+    const uint64_t searchable = std::min<uint64_t>({span.size(), to - pos, windowEnd - pos});
+    const auto* hit = static_cast<const uint8_t*>(std::memchr(span.data(), 0xFF, searchable));
+    if (!hit) {
+      pos += searchable;
+      continue;
+    }
+    const uint64_t at = pos + static_cast<uint64_t>(hit - span.data());
+    uint64_t next = at + 1;
+    uint8_t code = 0xFF;
+    while (code == 0xFF && next < to && r.U8(next, &code)) ++next;
+    if (next >= to) return true;
+    if (code == 0x00 || (code >= 0xD0 && code <= 0xD7)) {
+      pos = next;
+      continue;
+    }
+    const bool segment = code == 0xC4 || code == 0xDA || code == 0xDB || code == 0xDD || code == 0xFE ||
+                         (code >= 0xE0 && code <= 0xEF);
+    uint16_t length = 0;
+    if (!segment || !r.Be16(next, &length) || length < 2 || next + length > to) return false;
+    pos = next + length;
   }
   return true;
 }
@@ -86,6 +122,7 @@ int FileJPGAnalyser::ComputeSize(CRawFileInfo* record, IStorageDev* device) {
   int64_t end = r.Find(marker, sizeof(marker), p, p + limit);
   if (end >= 0) {
     record->size = static_cast<uint64_t>(end) + 2;
+    record->codedDataBroken = !CodedDataClean(r, p, static_cast<uint64_t>(end));
     return 1;
   }
   // Not found within the bound: the file ends where the search gave up,

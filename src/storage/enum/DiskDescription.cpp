@@ -47,3 +47,10 @@ std::string DescriptionText(const DiskDescription& d) {
   }
   return text;
 }
+
+std::string ModelText(const DiskDescription& d) {
+  const std::string vendor = CleanHardwareText(d.vendor);
+  const std::string product = CleanHardwareText(d.product);
+  if (vendor.empty()) return product;
+  return product.empty() ? vendor : vendor + " " + product;
+}

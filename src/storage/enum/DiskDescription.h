@@ -49,3 +49,7 @@ std::string CleanHardwareText(const std::string& raw);
 // with "(" counts as none, and the bus text is left out on ATA. At most 49
 // characters.
 std::string DescriptionText(const DiskDescription& d);
+
+// Vendor and product joined by a blank (the product alone without a
+// vendor): the model a saved scan remembers of its disk.
+std::string ModelText(const DiskDescription& d);

@@ -1,0 +1,81 @@
+#include "cli/SavedSession.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "app/WideText.h"
+#include "cli/ProgressLine.h"
+#include "cli/SessionSource.h"
+#include "fs/FileTime.h"
+#include "scan/ScanFile.h"
+#include "scan/SessionText.h"
+
+namespace {
+
+constexpr int kTextDiffers = 3530;
+constexpr int kTextUseForce = 3531;
+constexpr int kTextConnect = 3532;
+constexpr int kTextForced = 3533;
+constexpr int kTextOpened = 3534;
+constexpr int kTextUnchanged = 3535;
+constexpr int kTextNotConnected = 3536;
+
+std::wstring LocalTimeText(uint64_t fileTime) {
+  const time_t t = static_cast<time_t>(UnixFromFileTime(fileTime));
+  std::tm tm{};
+  char text[32] = "?";
+  if (fileTime != 0 && localtime_r(&t, &tm)) std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &tm);
+  return Utf8ToWide(text);
+}
+
+void PrintDifferences(std::FILE* out, const std::string& name, const std::vector<std::wstring>& differences) {
+  std::fprintf(out, "%s\n", WideToUtf8(qm::SessionText(kTextDiffers, {Utf8ToWide(name)})).c_str());
+  for (const std::wstring& d : differences) std::fprintf(out, "  - %s\n", WideToUtf8(d).c_str());
+}
+
+}  // namespace
+
+int OpenSession(const CliOptions& options, bool needSource, ScannedSource* out, qm::ScanFacts* facts,
+                std::string* error) {
+  std::wstring loadError;
+  if (!qm::LoadScanFile(options.sessionPath, facts, &out->root, &loadError)) {
+    *error = WideToUtf8(loadError);
+    return EXIT_DEVICE_OR_TARGET;
+  }
+  out->report.partitions = facts->partitions;
+  out->report.unreadable = facts->unreadable;
+  const qm::SourceIdentity& saved = facts->source;
+  std::printf("%s\n", WideToUtf8(qm::SessionText(kTextOpened, {Utf8ToWide(options.sessionPath), Utf8ToWide(saved.path),
+                                                               Utf8ToWide(SizeText(saved.sectorCount * 512)),
+                                                               LocalTimeText(facts->savedAt)}))
+                          .c_str());
+
+  std::string openError;
+  const int code = OpenSavedSource(saved, options.sourceOverride, out, &openError);
+  if (code != EXIT_DONE) {
+    if (needSource) {
+      *error = openError;
+      if (options.sourceOverride.empty()) *error += ". " + WideToUtf8(qm::SessionText(kTextConnect));
+      return code;
+    }
+    std::printf("%s\n", WideToUtf8(qm::SessionText(kTextNotConnected, {Utf8ToWide(openError)})).c_str());
+    out->device = nullptr;
+    return EXIT_DONE;
+  }
+  const std::vector<std::wstring> differences = DifferencesFrom(saved, *out);
+  if (differences.empty()) {
+    std::printf("%s\n", WideToUtf8(qm::SessionText(kTextUnchanged, {Utf8ToWide(out->name)})).c_str());
+    return EXIT_DONE;
+  }
+  if (!needSource) {
+    PrintDifferences(stdout, out->name, differences);
+    return EXIT_DONE;
+  }
+  PrintDifferences(stderr, out->name, differences);
+  if (!options.force) {
+    *error = WideToUtf8(qm::SessionText(kTextUseForce));
+    return EXIT_DEVICE_OR_TARGET;
+  }
+  std::fprintf(stderr, "%s\n", WideToUtf8(qm::SessionText(kTextForced)).c_str());
+  return EXIT_DONE;
+}

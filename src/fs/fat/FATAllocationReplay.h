@@ -1,0 +1,31 @@
+// Where the files of a FAT volume lay when its table is gone: the clusters
+// are handed out again the way FAT hands them out. Files are replayed in the
+// order they were written, each taking, from its first cluster on (wrapping
+// at the volume's end), the next clusters that no file written before it
+// holds. Files deleted before the table was lost hold nothing for the
+// others; they get, latest first, what the rest leaves.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "fs/DataRunList.h"
+
+namespace qm::fat {
+
+struct ReplayedFile {
+  uint64_t first = 0;      // first cluster - 2
+  uint64_t clusters = 0;   // how many its size needs
+  uint64_t writeTime = 0;  // FILETIME, 0 when unknown
+  bool live = false;       // its entry was in use when the table was lost
+};
+
+// held: by cluster - 2, clusters no replayed file may take (folders, chains
+// the table still gives); its size is the volume's cluster count. Returns,
+// per file, its runs in clusters - 2. Memory is a bit per cluster and a few
+// words per file; the clusters a file passes over are skipped a word at a
+// time.
+std::vector<std::vector<DataRun>> ReplayAllocation(const std::vector<ReplayedFile>& files,
+                                                   const std::vector<bool>& held);
+
+}  // namespace qm::fat
