@@ -23,6 +23,7 @@
 namespace {
 
 constexpr uint64_t kLookaheadSectors = 16;
+constexpr uint64_t kPrefetchSectors = 8;
 constexpr uint64_t kRootFolder = 5;
 constexpr int kLogFileNumber = 2;
 constexpr int kAttrDefNumber = 4;
@@ -145,6 +146,10 @@ void CNTFSSearchController::ExamineRange(uint64_t end, uint64_t dataEnd, const u
   for (uint64_t s = nextExamine_; s < end; ++s) {
     const uint64_t available = std::min(kLookaheadSectors, dataEnd - s) * kSectorSize;
     const uint8_t* data = base + static_cast<ptrdiff_t>(static_cast<int64_t>(s - baseSector) * kSectorSize);
+    // The second cache line of a sector some way ahead: the content tests
+    // read it in sectors that begin with zeros, too rarely for the
+    // processor to fetch it on its own.
+    if (s + kPrefetchSectors < dataEnd) __builtin_prefetch(data + kPrefetchSectors * kSectorSize + 64);
     Examine(s, data, available, statistics);
   }
   nextExamine_ = std::max(nextExamine_, end);
