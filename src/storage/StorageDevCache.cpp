@@ -207,6 +207,9 @@ void StorageDevCache::ReleaseBlock() {
     // A release without a held block would hand the producer a buffer the
     // consumer never had, and the count would go negative.
     if (ring_->filledCount.load() <= 0) return;
+    // Views of the consumer's blocks end here, before the producer may
+    // have the buffer.
+    releases_.fetch_add(1, std::memory_order_relaxed);
     ring_->Release();
   }
   ring_->blockFreed.notify_all();
@@ -253,6 +256,30 @@ bool StorageDevCache::ReadSectors(void* buffer, uint64_t first, uint64_t count) 
   LogUnreadable(fresh);
   ring_->AddUnreadable(fresh);
   return true;
+}
+
+const unsigned char* StorageDevCache::HeldView(uint64_t first, uint64_t count) const {
+  const int filled = ring_->filledCount.load(std::memory_order_acquire);
+  int index = ring_->readIndex;
+  for (int k = 0; k < filled; ++k) {
+    const StorageDevieBufferAsyn::Buffer& b = ring_->buffers[index];
+    if (first >= b.firstSector && count <= b.sectorCount && first - b.firstSector <= b.sectorCount - count)
+      return b.data.get() + (first - b.firstSector) * kSectorSize;
+    index = (index + 1) % kBlocks;
+  }
+  return nullptr;
+}
+
+const uint8_t* qm::RingView(IStorageDev* device, uint64_t first, uint64_t count) {
+  if (!device || count == 0 || device->GetDeviceType() != DEVICE_CACHE) return nullptr;
+  const auto* cache = dynamic_cast<const StorageDevCache*>(device);
+  return cache ? cache->HeldView(first, count) : nullptr;
+}
+
+const std::atomic<uint64_t>* qm::RingReleases(IStorageDev* device) {
+  if (!device || device->GetDeviceType() != DEVICE_CACHE) return nullptr;
+  const auto* cache = dynamic_cast<const StorageDevCache*>(device);
+  return cache ? &cache->Releases() : nullptr;
 }
 
 const uint8_t* qm::RingBlockView(IStorageDev* device, uint64_t first, uint64_t count) {

@@ -139,6 +139,12 @@ public:
   const unsigned char* CurrentBlockData() const { return ring_->buffers[ring_->readIndex].data.get(); }
   // Hands the current block back to the producer; nothing when none is held.
   void ReleaseBlock();
+  // Sectors first..first + count where one of the consumer's blocks holds
+  // them all, else null.
+  const unsigned char* HeldView(uint64_t first, uint64_t count) const;
+  // How many blocks the consumer has released: a view taken from its
+  // blocks lasts while this stays the same.
+  const std::atomic<uint64_t>& Releases() const { return releases_; }
 
   // The sectors found unreadable so far, by the producer and by reads
   // beyond the ring.
@@ -153,6 +159,7 @@ private:
   IStorageDev* inner_;
   bool ready_ = false;
   std::function<bool()> cancelCheck_;
+  std::atomic<uint64_t> releases_{0};
   std::unique_ptr<CInterruptibleDev> beyond_;  // reads beyond the ring
   std::thread producer_;
 };
@@ -164,5 +171,12 @@ namespace qm {
 // that block starts at first and holds count sectors, else null (read them
 // instead). Valid until the block is released.
 const uint8_t* RingBlockView(IStorageDev* device, uint64_t first, uint64_t count);
+// The same for any range inside one of the blocks the consumer holds (the
+// current one and those filled after it); valid until the consumer
+// releases a block, which RingReleases tells.
+const uint8_t* RingView(IStorageDev* device, uint64_t first, uint64_t count);
+// The consumer's count of released blocks when device is the ring, else
+// null; it lives as long as the ring.
+const std::atomic<uint64_t>* RingReleases(IStorageDev* device);
 
 }  // namespace qm
