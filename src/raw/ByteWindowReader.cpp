@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "storage/IStorageDev.h"
-#include "storage/StorageDevCache.h"
+#include "storage/RingView.h"
 
 ByteWindowReader::ByteWindowReader(IStorageDev* device, uint64_t startSector) : device_(device), start_(startSector) {}
 
@@ -21,11 +21,11 @@ bool ByteWindowReader::Load(uint64_t window) {
   // buffer grows to what was needed so far (a small file near the device's
   // end, or a walk that fails in the header, never needs the whole window).
   uint64_t available = std::min<uint64_t>(kWindowSectors + 1, total - first);
-  if (const uint8_t* view = qm::RingView(device_, first, available)) {
+  if (const ByteSpan view = qm::RingView(device_, first, available); !view.empty()) {
     ringReleases_ = qm::RingReleases(device_);
     viewReleases_ = ringReleases_->load(std::memory_order_relaxed);
-    data_ = view;
-    valid_ = available * kSectorSize;
+    data_ = view.data();
+    valid_ = view.size();
     return true;
   }
   if (capacity_ < available * kSectorSize) {

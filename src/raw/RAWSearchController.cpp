@@ -6,7 +6,8 @@
 #include "fs/ScanOptions.h"
 #include "fs/ScanStatistics.h"
 #include "raw/AnalyserRegistry.h"
-#include "storage/StorageDevCache.h"
+#include "storage/IStorageDev.h"
+#include "storage/RingView.h"
 
 namespace {
 
@@ -66,8 +67,8 @@ int CRAWSearchController::SearchBlock(uint64_t firstSector, uint64_t sectorCount
   if (analysers_.empty() || sectorCount == 0 || !device_) return 1;
 
   // The scan's ring holds the block already: read it where it lies.
-  if (const uint8_t* view = qm::RingBlockView(device_, firstSector, sectorCount)) {
-    SearchSectors(view, firstSector, sectorCount, statistics);
+  if (const ByteSpan view = qm::RingView(device_, firstSector, sectorCount); !view.empty()) {
+    SearchSectors(view.data(), firstSector, sectorCount, statistics);
     return 1;
   }
 

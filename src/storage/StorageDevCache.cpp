@@ -269,24 +269,3 @@ const unsigned char* StorageDevCache::HeldView(uint64_t first, uint64_t count) c
   }
   return nullptr;
 }
-
-const uint8_t* qm::RingView(IStorageDev* device, uint64_t first, uint64_t count) {
-  if (!device || count == 0 || device->GetDeviceType() != DEVICE_CACHE) return nullptr;
-  const auto* cache = dynamic_cast<const StorageDevCache*>(device);
-  return cache ? cache->HeldView(first, count) : nullptr;
-}
-
-const std::atomic<uint64_t>* qm::RingReleases(IStorageDev* device) {
-  if (!device || device->GetDeviceType() != DEVICE_CACHE) return nullptr;
-  const auto* cache = dynamic_cast<const StorageDevCache*>(device);
-  return cache ? &cache->Releases() : nullptr;
-}
-
-const uint8_t* qm::RingBlockView(IStorageDev* device, uint64_t first, uint64_t count) {
-  if (!device || count == 0 || device->GetDeviceType() != DEVICE_CACHE) return nullptr;
-  const auto* cache = dynamic_cast<const StorageDevCache*>(device);
-  if (!cache || cache->FilledCount() <= 0) return nullptr;
-  const StorageDevieBufferAsyn::Buffer& block = cache->CurrentBuffer();
-  if (block.firstSector != first || block.sectorCount < count) return nullptr;
-  return block.data.get();
-}

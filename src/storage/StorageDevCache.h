@@ -140,7 +140,7 @@ public:
   // Hands the current block back to the producer; nothing when none is held.
   void ReleaseBlock();
   // Sectors first..first + count where one of the consumer's blocks holds
-  // them all, else null.
+  // them all, else null (qm::RingView is the engines' way to this).
   const unsigned char* HeldView(uint64_t first, uint64_t count) const;
   // How many blocks the consumer has released: a view taken from its
   // blocks lasts while this stays the same.
@@ -163,20 +163,3 @@ private:
   std::unique_ptr<CInterruptibleDev> beyond_;  // reads beyond the ring
   std::thread producer_;
 };
-
-namespace qm {
-
-// The bytes of sectors first..first + count as the scan's consumer holds
-// them in the ring: a view of the current block when device is the ring and
-// that block starts at first and holds count sectors, else null (read them
-// instead). Valid until the block is released.
-const uint8_t* RingBlockView(IStorageDev* device, uint64_t first, uint64_t count);
-// The same for any range inside one of the blocks the consumer holds (the
-// current one and those filled after it); valid until the consumer
-// releases a block, which RingReleases tells.
-const uint8_t* RingView(IStorageDev* device, uint64_t first, uint64_t count);
-// The consumer's count of released blocks when device is the ring, else
-// null; it lives as long as the ring.
-const std::atomic<uint64_t>* RingReleases(IStorageDev* device);
-
-}  // namespace qm

@@ -12,7 +12,7 @@
 #include "fs/exfat/ExFATDirectoryBuilder.h"
 #include "fs/exfat/ExfatDirectorySector.h"
 #include "storage/IStorageDev.h"
-#include "storage/StorageDevCache.h"
+#include "storage/RingView.h"
 
 namespace qm::exfat {
 
@@ -40,8 +40,8 @@ int CExFATSearchController::SearchBlock(uint64_t firstSector, uint64_t sectorCou
   // examined as it is.
   if (bufferedCount_ > 0 && bufferedFirst_ + bufferedCount_ != firstSector) ExamineBuffered(bufferedCount_, statistics);
   if (sectorCount > kLookaheadSectors) {
-    if (const uint8_t* view = qm::RingBlockView(device_, firstSector, sectorCount)) {
-      ExamineView(view, firstSector, sectorCount, statistics);
+    if (const ByteSpan view = qm::RingView(device_, firstSector, sectorCount); !view.empty()) {
+      ExamineView(view.data(), firstSector, sectorCount, statistics);
       return 1;
     }
   }

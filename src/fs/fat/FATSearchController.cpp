@@ -16,7 +16,7 @@
 #include "fs/fat/FATTable.h"
 #include "raw/FileTypeTable.h"
 #include "storage/IStorageDev.h"
-#include "storage/StorageDevCache.h"
+#include "storage/RingView.h"
 
 namespace {
 
@@ -56,9 +56,9 @@ int CFATSearchController::SearchBlock(uint64_t firstSector, uint64_t sectorCount
   if (firstSector >= deviceSectors) return 1;
   sectorCount = std::min(sectorCount, deviceSectors - firstSector);
   // The sweep's ring holds the block: look at it where it lies.
-  if (const uint8_t* view = qm::RingBlockView(device_, firstSector, sectorCount)) {
+  if (const ByteSpan view = qm::RingView(device_, firstSector, sectorCount); !view.empty()) {
     for (uint64_t i = 0; i < sectorCount; ++i) {
-      ExamineSector(firstSector + i, ByteSpan(view + i * kSectorSize, kSectorSize), statistics);
+      ExamineSector(firstSector + i, view.Slice(i * kSectorSize, kSectorSize), statistics);
     }
     return 1;
   }

@@ -18,7 +18,7 @@
 #include "fs/ntfs/RunList.h"
 #include "fs/ntfs/ScannedFileRecord.h"
 #include "storage/IStorageDev.h"
-#include "storage/StorageDevCache.h"
+#include "storage/RingView.h"
 
 namespace {
 
@@ -109,7 +109,7 @@ int CNTFSSearchController::SearchBlock(uint64_t first, uint64_t count, ScanStati
     nextExamine_ = first;
   }
   // The block where the sweep's ring holds it, else read here.
-  const uint8_t* block = qm::RingBlockView(device_, first, count);
+  const uint8_t* block = qm::RingView(device_, first, count).data();
   if (!block) {
     if (ownBlock_.size() < count * kSectorSize) ownBlock_.resize(count * kSectorSize);
     if (!device_->ReadSectors(ownBlock_.data(), first, count)) std::memset(ownBlock_.data(), 0, count * kSectorSize);
