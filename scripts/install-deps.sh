@@ -10,7 +10,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins libqt6svg6
   libboost-regex-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
   # UI tests and screenshots
-  xvfb xauth x11-apps fonts-dejavu-core
+  xvfb xauth x11-apps fonts-dejavu-core fonts-wqy-microhei
   # fixture images: file systems and partition tables
   dosfstools mtools ntfs-3g exfatprogs exfat-fuse fuse3 fusefat fdisk gdisk attr util-linux
   # fixture media and archives

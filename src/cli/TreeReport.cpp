@@ -135,9 +135,11 @@ void PrintPartitions(std::FILE* out, const ScanReport& report) {
                "rebuilt");
   int i = 1;
   for (const FoundPartition& p : report.partitions) {
-    std::fprintf(out, "  %-3d %-7s %12llu %12llu %10s %6.3f  %s\n", i++, FileSystemNameA(p.fileSystemType),
+    // A volume known only from its master file table ends in "\t$MFT Only".
+    std::fprintf(out, "  %-3d %-7s %12llu %12llu %10s %6.3f  %s%s\n", i++, FileSystemNameA(p.fileSystemType),
                  static_cast<unsigned long long>(p.bootSector), static_cast<unsigned long long>(p.sectorCount),
-                 SizeText(p.sectorCount * 512).c_str(), p.score, p.lost ? "yes (lost volume)" : p.rebuilt ? "yes" : "no");
+                 SizeText(p.sectorCount * 512).c_str(), p.score,
+                 p.lost ? "yes (lost volume)" : p.rebuilt ? "yes" : "no", WideToUtf8(PartitionListSuffix(p)).c_str());
   }
 }
 
@@ -225,7 +227,7 @@ bool WriteJson(const std::string& path, const std::string& source, uint64_t sect
     out << sep << "    {\"type\": " << Json(FileSystemNameA(p.fileSystemType)) << ", \"start\": " << p.bootSector
         << ", \"sectors\": " << p.sectorCount << ", \"score\": " << p.score
         << ", \"rebuilt\": " << (p.rebuilt ? "true" : "false") << ", \"lost\": " << (p.lost ? "true" : "false")
-        << "}";
+        << ", \"mft_only\": " << (p.mftOnly ? "true" : "false") << "}";
     sep = ",\n";
   }
   out << "\n  ],\n  \"unreadable\": {\"sectors\": " << report.unreadable.SectorCount() << ", \"ranges\": [";

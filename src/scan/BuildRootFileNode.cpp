@@ -11,6 +11,7 @@
 #include "fs/FileSystemSearchController.h"
 #include "fs/RawFileInfo.h"
 #include "fs/SearchedPartitionInfo.h"
+#include "fs/ntfs/NtfsEvidence.h"
 #include "raw/RawFolderBuilder.h"
 #include "scan/AlternativeCopies.h"
 #include "scan/CombinedScan.h"
@@ -24,6 +25,7 @@ namespace {
 bool BuildCancelled(const ScanProgress& progress) { return progress.build && progress.build->Poll() == -1; }
 
 constexpr int kTextLostVolume = 3100;
+constexpr int kTextMftOnly = 3706;
 
 // "Lost FAT32 volume at sector 8192".
 std::wstring LostVolumeLabel(const CSearchedPartitionInfo& p) {
@@ -50,9 +52,21 @@ void Report(ScanReport* report, const std::vector<CSearchedPartitionInfo*>& rank
     f.score = p->score;
     f.lost = std::find(lost.begin(), lost.end(), p) != lost.end();
     f.rebuilt = f.lost || std::find(chosen.begin(), chosen.end(), p) != chosen.end();
+    if (const auto* ntfs = dynamic_cast<const CSearchedNTFSPartitionInfo*>(p)) {
+      f.mftOnly = ntfs->mftRecordSector != ~0ull &&
+                  !(ntfs->evidenceFlags & (NTFS_EVIDENCE_BOOT_SECTOR | NTFS_EVIDENCE_BOOT_COPY));
+    }
     report->partitions.push_back(f);
   }
 }
+
+}  // namespace
+
+std::wstring PartitionListSuffix(const FoundPartition& partition) {
+  return partition.mftOnly ? LoadText(kTextMftOnly) : std::wstring();
+}
+
+namespace {
 
 CFileSystemNode* BuildTree(IStorageDev* device, const PartitionEntry* chosen,
                            const std::vector<PartitionEntry>& diskEntries, const ScanProgress& progress,

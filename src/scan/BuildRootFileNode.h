@@ -36,7 +36,14 @@ struct FoundPartition {
   double score = 0.0;
   bool rebuilt = false;
   bool lost = false;  // rebuilt as a volume no partition entry accounts for
+  // An NTFS volume known only from its surviving master file table: its
+  // "$MFT" record was found, no boot sector.
+  bool mftOnly = false;
 };
+
+// What a list of found partitions shows after one: "\t$MFT Only" for a
+// volume known only from its master file table, else nothing.
+std::wstring PartitionListSuffix(const FoundPartition& partition);
 
 struct ScanReport {
   std::vector<FoundPartition> partitions;  // best first

@@ -15,6 +15,8 @@
 #include "scan/ScanFile.h"
 #include "scan/SessionText.h"
 #include "raw/FileTypeTable.h"
+#include "scan/BuildRootFileNode.h"
+#include "storage/SectorRanges.h"
 #include "ui/SaveRoad.h"
 #include "ui/DiskListCtrl.h"
 #include "ui/FileListModel.h"
@@ -39,6 +41,7 @@
 #include "ui/UiText.h"
 #include "ui/WizardBtnGroup.h"
 #include "ui/WizardButton.h"
+#include "ui/browser/FileNotes.h"
 
 namespace {
 
@@ -65,6 +68,9 @@ constexpr int kImageThumbnailsOn = 194;
 constexpr int kImageSelectAll = 169;
 constexpr int kImageSelectAllOn = 200;
 constexpr int kMaxSearchTitle = 30;
+// Room for a camera's file name with a "damaged" or "reassembled" badge
+// after it, beside the box and the icon.
+constexpr int kNameWidth = 240;
 
 // The type tree's groups, in the order shown, with the file whose icon
 // stands for each.
@@ -193,7 +199,7 @@ CDRFileBrowserPage::BrowserTab CDRFileBrowserPage::MakeTab(int index, QWidget* p
     int text;
     int kind;
     int width;
-  } columns[] = {{kTextName, LIST_COLUMN_TEXT, 200},     {kTextName + 1, LIST_COLUMN_SIZE, 68},
+  } columns[] = {{kTextName, LIST_COLUMN_TEXT, kNameWidth}, {kTextName + 1, LIST_COLUMN_SIZE, 68},
                  {kTextName + 2, LIST_COLUMN_TEXT, 114}, {kTextName + 3, LIST_COLUMN_TIME, 122},
                  {kTextName + 4, LIST_COLUMN_CUSTOM, 75}, {kTextName + 5, LIST_COLUMN_TIME, 120},
                  {kTextName + 6, LIST_COLUMN_TIME, 120}};
@@ -212,10 +218,20 @@ CDRFileBrowserPage::BrowserTab CDRFileBrowserPage::MakeTab(int index, QWidget* p
   connect(tab.list, &CDiskListCtrl::itemDoubleClicked, this, &CDRFileBrowserPage::OpenItem);
   connect(tab.list, &CDiskListCtrl::goUp, this, &CDRFileBrowserPage::GoUp);
   connect(tab.list, &CDiskListCtrl::itemContext, this, &CDRFileBrowserPage::ShowContextMenu);
-  connect(tab.thumbs, &DRThumbnailCtrl::itemOpen, this, &CDRFileBrowserPage::OpenItem);
-  connect(tab.thumbs, &DRThumbnailCtrl::itemDoubleClicked, this, &CDRFileBrowserPage::OpenItem);
+  // Thumbnail cells run in the list's display order: the page speaks in
+  // list rows.
+  auto byRow = [this, index](void (CDRFileBrowserPage::*handler)(int, int)) {
+    return [this, index, handler](int id, int cell) { (this->*handler)(id, ThumbRow(index, cell)); };
+  };
+  connect(tab.thumbs, &DRThumbnailCtrl::itemOpen, this, byRow(&CDRFileBrowserPage::OpenItem));
+  connect(tab.thumbs, &DRThumbnailCtrl::itemDoubleClicked, this, byRow(&CDRFileBrowserPage::OpenItem));
   connect(tab.thumbs, &DRThumbnailCtrl::goUp, this, &CDRFileBrowserPage::GoUp);
-  connect(tab.thumbs, &DRThumbnailCtrl::itemContext, this, &CDRFileBrowserPage::ShowContextMenu);
+  connect(tab.thumbs, &DRThumbnailCtrl::itemContext, this, byRow(&CDRFileBrowserPage::ShowContextMenu));
+  // A new sort order: the cells, and their cached miniatures, move.
+  connect(tab.list, &CDiskListCtrl::orderChanged, this, [this, index] {
+    BrowserTab& t = tab_[static_cast<size_t>(index)];
+    if (t.thumbModel) t.thumbs->SetModel(t.thumbModel.get());
+  });
   return tab;
 }
 
@@ -236,6 +252,13 @@ void CDRFileBrowserPage::BuildPathTree() {
     stack.pop_back();
     item->setData(0, CStateTreeCtrl::kNodeRole, QVariant::fromValue(static_cast<void*>(node)));
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    const FileNotes notes = NotesOf(node, nullptr);
+    if (notes.restoredName) {
+      QFont italic = item->font(0);
+      italic.setItalic(true);
+      item->setFont(0, italic);
+      item->setToolTip(0, NotesToolTip(notes));
+    }
     for (CFileNode* child = node->GetFirstChild(); child; child = child->GetNextSibling()) {
       if (!child->IsFolder()) continue;
       auto* sub = new QTreeWidgetItem(item, QStringList(PathItemText(child)));
@@ -270,11 +293,45 @@ void CDRFileBrowserPage::BuildTypeTree() {
 void CDRFileBrowserPage::SetTabFiles(int tab, std::vector<CFileNode*> nodes) {
   BrowserTab& t = tab_[static_cast<size_t>(tab)];
   auto model = std::make_unique<FileListModel>(std::move(nodes), root_, [this] { RefreshChecks(); });
-  auto thumbModel = std::make_unique<FileThumbnailModel>(model.get());
+  model->SetUnreadable(unreadable_.get());
+  auto thumbModel = std::make_unique<FileThumbnailModel>(model.get(), t.list);
   t.list->SetModel(model.get());
   t.thumbs->SetModel(thumbModel.get());
   t.thumbModel = std::move(thumbModel);
   t.model = std::move(model);
+}
+
+void CDRFileBrowserPage::SetUnreadable(const SectorRanges& unreadable) {
+  unreadable_ = unreadable.Empty() ? nullptr : std::make_unique<SectorRanges>(unreadable);
+  for (BrowserTab& tab : tab_) {
+    if (!tab.model) continue;
+    tab.model->SetUnreadable(unreadable_.get());
+    tab.list->viewport()->update();
+  }
+}
+
+void CDRFileBrowserPage::SetScanFacts(qm::ScanFacts facts) {
+  facts_ = std::move(facts);
+  SetUnreadable(facts_.unreadable);
+  SetFoundPartitions(facts_.partitions);
+}
+
+void CDRFileBrowserPage::SetFoundPartitions(const std::vector<FoundPartition>& partitions) {
+  for (int i = 0; i < pathTree_->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* item = pathTree_->topLevelItem(i);
+    const CFileNode* node = CStateTreeCtrl::NodeOf(item);
+    uint64_t base = 0;
+    int perUnit = 0;
+    if (!node || !node->IsFileSystemRoot() || !node->GetLocation(&base, &perUnit)) continue;
+    for (const FoundPartition& p : partitions) {
+      if (!p.rebuilt || p.fileSystemType != node->GetFileSystemType() || p.unitBaseSector != base ||
+          p.sectorsPerCluster != static_cast<uint32_t>(perUnit)) {
+        continue;
+      }
+      item->setText(0, PathItemText(node) + QString::fromStdWString(PartitionListSuffix(p)));
+      break;
+    }
+  }
 }
 
 void CDRFileBrowserPage::OnPathSelected() {
@@ -342,9 +399,9 @@ void CDRFileBrowserPage::ToggleThumbnails() {
   tab.thumbMode = !tab.thumbMode;
   if (HeadBarBtn* toggle = ThumbnailToggle()) toggle->setChecked(tab.thumbMode);
   if (tab.thumbMode) {
-    tab.thumbs->SetCurrentCell(tab.list->SelectedRow());
+    tab.thumbs->SetCurrentCell(ThumbCell(current, tab.list->SelectedRow()));
   } else if (tab.thumbs->CurrentCell() >= 0) {
-    tab.list->SelectRow(tab.thumbs->CurrentCell());
+    tab.list->SelectRow(ThumbRow(current, tab.thumbs->CurrentCell()));
   }
   tab.layout->ShowThumbnails(tab.thumbMode);
 }
@@ -394,6 +451,16 @@ void CDRFileBrowserPage::ShowSearchResults(std::vector<CFileNode*> files, const 
   }
   SetTabFiles(1, std::move(files));
   tabs_->SetCurrent(1);
+}
+
+int CDRFileBrowserPage::ThumbRow(int tab, int cell) const {
+  const FileThumbnailModel* cells = tab_[static_cast<size_t>(tab)].thumbModel.get();
+  return cells ? cells->RowOfCell(cell) : cell;
+}
+
+int CDRFileBrowserPage::ThumbCell(int tab, int row) const {
+  const FileThumbnailModel* cells = tab_[static_cast<size_t>(tab)].thumbModel.get();
+  return cells ? cells->CellOfRow(row) : row;
 }
 
 int CDRFileBrowserPage::TabOfControl(int id) const {
@@ -464,7 +531,7 @@ void CDRFileBrowserPage::LocateInMainList(CFileNode* node) {
   item->setSelected(true);
   const int row = tab_[0].model->RowOf(node);
   tab_[0].list->SelectRow(row);
-  tab_[0].thumbs->SetCurrentCell(row);
+  tab_[0].thumbs->SetCurrentCell(ThumbCell(0, row));
   tabs_->SetCurrent(0);
 }
 

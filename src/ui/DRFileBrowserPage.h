@@ -60,6 +60,12 @@ public:
   void OnCommand(int id) override;
 
   CFileSystemNode* Root() const { return root_; }
+  // The sectors the scan could not read: files on them are marked damaged,
+  // with how much of them is lost.
+  void SetUnreadable(const SectorRanges& unreadable);
+  // The partitions the scan found: a file system rebuilt from one known
+  // only from its master file table says so after its name.
+  void SetFoundPartitions(const std::vector<FoundPartition>& partitions);
   // Null when the tree came from a saved scan whose device is not here:
   // the files can be browsed, not read.
   IStorageDev* Device() const { return device_; }
@@ -74,6 +80,10 @@ public:
   CDiskListCtrl* List(int tab) const;
   ThumbThreadCache* Thumbnails(int tab) const;
   FileListModel* ListModel(int tab) const;
+  // A tab's thumbnail cells follow its list's sort order: the list row of a
+  // cell, and the cell of a row.
+  int ThumbRow(int tab, int cell) const;
+  int ThumbCell(int tab, int row) const;
   bool ThumbnailMode(int tab) const;
   HeadBarBtn* ThumbnailToggle() const;
   TextSearchBtn* SearchButton() const { return searchButton_; }
@@ -90,7 +100,8 @@ public:
   void ShowSearchResults(std::vector<CFileNode*> files, const std::wstring& titleText);
   // 325 with the text, or 326 when that would exceed 30 characters.
   static QString SearchTabTitle(const std::wstring& titleText);
-  // Enter or double-click on a row or cell of the list or thumbnails id.
+  // Enter or double-click on row (a list row, also for the thumbnails) of
+  // the list or thumbnails id.
   void OpenItem(int id, int row);
   // Backspace in the list or thumbnails id.
   void GoUp(int id);
@@ -103,7 +114,9 @@ public:
   void RecoverChecked();
 
   // What a saved scan keeps besides the tree: the source, the partitions.
-  void SetScanFacts(qm::ScanFacts facts) { facts_ = std::move(facts); }
+  // The unreadable sectors and the partitions also mark the files and file
+  // systems (SetUnreadable, SetFoundPartitions).
+  void SetScanFacts(qm::ScanFacts facts);
   const qm::ScanFacts& ScanFacts() const { return facts_; }
   // "Save scan...": asks for a file, then SaveScanTo.
   void SaveScan();
@@ -159,4 +172,5 @@ private:
   CStateTreeCtrl* typeTree_ = nullptr;
   CStateTreeCtrl* activeTree_ = nullptr;
   std::array<BrowserTab, 2> tab_;
+  std::unique_ptr<SectorRanges> unreadable_;
 };

@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include "ui/AnsiText.h"
 #include "ui/UiText.h"
@@ -56,9 +57,10 @@ HexViewerRow HexViewerRow::Make(const uint8_t* data, size_t length, size_t row) 
 
 DRHexViewer::DRHexViewer(QWidget* parent, const uint8_t* data, size_t length)
     : QAbstractScrollArea(parent), data_(data), length_(length) {
-  cw_ = QFontMetrics(HexFont()).horizontalAdvance(QLatin1Char('M'));
+  // Whole pixels, rounded up, so that no glyph runs into the next cell.
+  cw_ = static_cast<int>(std::ceil(QFontMetricsF(HexFont()).horizontalAdvance(QLatin1Char('M'))));
   setFrameStyle(QFrame::NoFrame);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setFocusPolicy(Qt::StrongFocus);
   viewport()->setAutoFillBackground(true);
   QPalette white = viewport()->palette();
@@ -66,32 +68,43 @@ DRHexViewer::DRHexViewer(QWidget* parent, const uint8_t* data, size_t length)
   viewport()->setPalette(white);
 }
 
+int DRHexViewer::RowWidth() const { return 72 * cw_ + 48; }
+
 void DRHexViewer::resizeEvent(QResizeEvent*) {
   const int page = std::max(1, viewport()->height() / kLineHeight - 1);
   const size_t rows = std::min<size_t>(RowCount(), INT_MAX);
   verticalScrollBar()->setPageStep(page);
   verticalScrollBar()->setRange(0, std::max(0, static_cast<int>(rows) - page));
+  horizontalScrollBar()->setPageStep(viewport()->width());
+  horizontalScrollBar()->setSingleStep(cw_);
+  horizontalScrollBar()->setRange(0, std::max(0, RowWidth() - viewport()->width()));
 }
 
 void DRHexViewer::paintEvent(QPaintEvent*) {
   QPainter painter(viewport());
   painter.setFont(HexFont());
-  const int bytesX = 8 * cw_ + 24;
-  const int charsX = 56 * cw_ + 48;
-  const int rowWidth = 72 * cw_ + 48;
+  const int left = -horizontalScrollBar()->value();
+  const int bytesX = left + 8 * cw_ + 24;
+  const int charsX = left + 56 * cw_ + 48;
+  // One cell of cw pixels per character: the columns stay in line even
+  // where a glyph comes from another font.
   auto draw = [&](int x, int line, const QString& text, const QColor& colour) {
     painter.setPen(colour);
-    painter.drawText(QRect(x, line * kLineHeight, rowWidth - x, kLineHeight),
-                     Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine, text);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+      const QChar c = text[i];
+      if (c.isSpace()) continue;
+      painter.drawText(QRect(x + static_cast<int>(i) * cw_, line * kLineHeight, cw_, kLineHeight),
+                       Qt::AlignHCenter | Qt::AlignBottom | Qt::TextSingleLine | Qt::TextDontClip, QString(c));
+    }
   };
-  draw(0, 0, HexViewerRowHead::OffsetText(), kHeadColour);
+  draw(left, 0, HexViewerRowHead::OffsetText(), kHeadColour);
   draw(bytesX, 0, HexViewerRowHead::BytesText(), kHeadColour);
   const int lines = viewport()->height() / kLineHeight + 1;
   for (int k = 1; k <= lines; ++k) {
     const size_t row = static_cast<size_t>(k - 1 + verticalScrollBar()->value());
     if (row >= RowCount()) break;
     const HexViewerRow texts = HexViewerRow::Make(data_, length_, row);
-    draw(0, k, texts.offset, kOffsetColour);
+    draw(left, k, texts.offset, kOffsetColour);
     draw(bytesX, k, texts.bytes, kDataColour);
     draw(charsX, k, texts.characters, kDataColour);
   }

@@ -1,5 +1,6 @@
 // The preview's hexadecimal page: a fixed header line, then one row of 16
-// bytes per line: offset, bytes in hexadecimal, characters.
+// bytes per line: offset, bytes in hexadecimal, characters, each character
+// in a cell of its own in a fixed-pitch grid.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -31,6 +32,10 @@ public:
 
   // ceil(length / 16).
   size_t RowCount() const { return (length_ + 15) / 16; }
+  // The width of one character cell, and of a whole row (72 cells and the
+  // gaps); the page scrolls sideways when it is narrower.
+  int CellWidth() const { return cw_; }
+  int RowWidth() const;
 
 protected:
   void paintEvent(QPaintEvent*) override;

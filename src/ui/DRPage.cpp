@@ -24,7 +24,10 @@ CDRPage::CDRPage(CDRMainFrame* frame) : QWidget(frame), frame_(frame) {}
 void CDRPage::CreateHeadBar() {
   headBar_ = new CHeadBar(this);
   AddHeadBarButtons(headBar_);
-  headBar_->Buttons()->AddButton(uicmd::kRateUs, kImageRateUs, kImageRateUsHover, UiText(kTextRateUs));
+  // No button for a review page that does not exist yet.
+  if (ReviewLinkAvailable()) {
+    headBar_->Buttons()->AddButton(uicmd::kRateUs, kImageRateUs, kImageRateUsHover, UiText(kTextRateUs));
+  }
   headBar_->Buttons()->AddButton(uicmd::kMore, kImageMore, kImageMoreHover, UiText(kTextMore));
   connect(headBar_, &CHeadBar::command, this, &CDRPage::OnCommand);
   headBar_->resize(width(), CHeadBar::kHeight);

@@ -1,6 +1,6 @@
 // What every page of the main window has: the head bar with the page's own
-// buttons before the common ones ("Rate us", "More"), and the commands of
-// those buttons.
+// buttons before the common ones ("Rate us", only once it has a real
+// address, and "More"), and the commands of those buttons.
 #pragma once
 
 #include <QWidget>

@@ -4,7 +4,6 @@
 #include <QScrollBar>
 #include <algorithm>
 
-#include "ui/AnsiText.h"
 #include "ui/UiStyle.h"
 
 std::vector<size_t> DRTextViewer::LineStarts(const uint8_t* bytes, size_t length) {
@@ -22,8 +21,28 @@ std::vector<size_t> DRTextViewer::LineStarts(const uint8_t* bytes, size_t length
   return starts;
 }
 
+std::vector<size_t> DRTextViewer::LineStarts(const uint8_t* bytes, size_t length, TextEncoding encoding, size_t from) {
+  if (encoding == TextEncoding::kCodePage1252) return LineStarts(bytes, length);
+  std::vector<size_t> starts{from};
+  if (encoding == TextEncoding::kUtf8) {
+    for (size_t i = from; i < length; ++i) {
+      if (bytes[i] == 0x0A) starts.push_back(i + 1);
+    }
+    return starts;
+  }
+  const size_t low = encoding == TextEncoding::kUtf16LE ? 0 : 1;
+  for (size_t i = from; i + 1 < length; i += 2) {
+    if (bytes[i + low] == 0x0A && bytes[i + 1 - low] == 0) starts.push_back(i + 2);
+  }
+  return starts;
+}
+
 DRTextViewer::DRTextViewer(QWidget* parent, const uint8_t* bytes, size_t length)
-    : QAbstractScrollArea(parent), bytes_(bytes), length_(length), starts_(LineStarts(bytes, length)) {
+    : QAbstractScrollArea(parent),
+      bytes_(bytes),
+      length_(length),
+      encoding_(DetectTextEncoding(bytes, length)),
+      starts_(LineStarts(bytes, length, encoding_.encoding, encoding_.markLength)) {
   setFrameStyle(QFrame::NoFrame);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setFocusPolicy(Qt::StrongFocus);
@@ -36,10 +55,15 @@ DRTextViewer::DRTextViewer(QWidget* parent, const uint8_t* bytes, size_t length)
 
 QString DRTextViewer::LineText(int k) const {
   if (k < 0 || k >= LineCount()) return {};
+  const bool wide = Encoding() == TextEncoding::kUtf16LE || Encoding() == TextEncoding::kUtf16BE;
   const size_t start = starts_[static_cast<size_t>(k)];
-  size_t end = k + 1 < LineCount() ? starts_[static_cast<size_t>(k) + 1] - 1 : length_;
+  const size_t lineEnd = wide ? 2 : 1;
+  size_t end = k + 1 < LineCount() ? starts_[static_cast<size_t>(k) + 1] - lineEnd : length_;
   end = std::min(end, start + kMaxLineBytes);
-  return AnsiText(bytes_ + start, end - start);
+  QString text = DecodeText(Encoding(), bytes_ + start, end - start);
+  // A CR before the line feed ends the line too (Windows files).
+  if (text.endsWith(QLatin1Char('\r'))) text.chop(1);
+  return text;
 }
 
 void DRTextViewer::resizeEvent(QResizeEvent*) {

@@ -1,8 +1,10 @@
 #include "ui/DRThumbnailCtrl.h"
 
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 #include <algorithm>
 
 #include "ui/IDRThumbnailModel.h"
@@ -122,7 +124,9 @@ void DRThumbnailCtrl::PaintCell(QPainter& painter, int cell) {
 
   const QRect caption = thumbgrid::CaptionRect(r);
   painter.setPen(model_->GetTextColor(cell));
-  painter.setFont(TahomaFont(12));
+  QFont font = TahomaFont(12);
+  font.setItalic(model_->IsTextItalic(cell));
+  painter.setFont(font);
   painter.drawText(caption, Qt::AlignCenter | Qt::TextSingleLine,
                    painter.fontMetrics().elidedText(model_->GetText(cell), Qt::ElideRight, caption.width()));
 
@@ -237,3 +241,20 @@ void DRThumbnailCtrl::wheelEvent(QWheelEvent* event) {
 void DRThumbnailCtrl::focusInEvent(QFocusEvent*) { UpdateCell(current_); }
 
 void DRThumbnailCtrl::focusOutEvent(QFocusEvent*) { UpdateCell(current_); }
+
+bool DRThumbnailCtrl::viewportEvent(QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return QAbstractScrollArea::viewportEvent(event);
+  auto* help = static_cast<QHelpEvent*>(event);
+  const int cell = model_ ? CellAt(help->pos()) : -1;
+  QString tip;
+  if (cell >= 0 && cell < model_->GetCount()) {
+    tip = model_->GetToolTip(cell);
+    if (tip.isEmpty()) tip = model_->GetText(cell);
+  }
+  if (tip.isEmpty()) {
+    QToolTip::hideText();
+  } else {
+    QToolTip::showText(help->globalPos(), tip, viewport());
+  }
+  return true;
+}

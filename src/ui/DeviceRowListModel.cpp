@@ -1,5 +1,6 @@
 #include "ui/DeviceRowListModel.h"
 
+#include "fs/FileSystemTypes.h"
 #include "storage/DiskDev.h"
 #include "ui/DeviceLists.h"
 #include "ui/UiText.h"
@@ -11,6 +12,23 @@ constexpr int kTextScan = 2015;
 bool SpansDisks(const DeviceRecord& record) { return record.extents.size() > 1; }
 
 }  // namespace
+
+QString RecordName(const DeviceRecord& record) {
+  const QString type =
+      QLatin1Char('(') + QString::fromStdString(FileSystemNameA(record.fileSystemType)) + QLatin1Char(')');
+  if (record.label.empty()) return type;
+  return QString::fromStdWString(record.label) + QLatin1Char(' ') + type;
+}
+
+QString RecordLocation(const DeviceRecord& record) {
+  if (!record.mountPoint.empty()) return QString::fromStdString(record.mountPoint);
+  if (!record.volumePath.empty()) return QString::fromStdString(record.volumePath);
+  // A partition without a node of its own: the disk (or image) it is on.
+  if (!record.extents.empty() && record.extents[0].disk) {
+    return QString::fromStdString(record.extents[0].disk->GetPath());
+  }
+  return QStringLiteral("*");
+}
 
 const DeviceLists& DeviceRowListModel::ListsOf(const CDiskDev* disk) const {
   for (const DeviceLists* lists : sources_) {
@@ -58,7 +76,7 @@ QString DeviceRowListModel::GetText(int row, int column) const {
   switch (column) {
     case DEVICE_COLUMN_DRIVE:
       if (r.kind == DEVICE_ROW_DISK) return QString::fromStdString(DescriptionText(ListsOf(r.disk).DescriptionOf(r.disk)));
-      return QString::fromStdWString(r.record->label) + QString::fromStdString(DeviceLocationText(*r.record));
+      return RecordName(*r.record) + QLatin1Char('\n') + RecordLocation(*r.record);
     case DEVICE_COLUMN_INFO:
       if (r.kind == DEVICE_ROW_DISK) return QString::fromStdString(ListsOf(r.disk).DescriptionOf(r.disk).busText);
       if (r.kind == DEVICE_ROW_RECORD) return QString::fromStdString(r.record->description);

@@ -4,6 +4,7 @@
 // differ only in which rows they build.
 #pragma once
 
+#include <QString>
 #include <set>
 #include <vector>
 
@@ -20,6 +21,12 @@ struct DeviceRow {
   CDiskDev* disk = nullptr;              // disk rows
   const DeviceRecord* record = nullptr;  // record and floppy rows
 };
+
+// A partition's or volume's name in the list, "LABEL (FAT32)", and where
+// it is: its mount point, else its device node, else the disk or image it
+// lies on. The list shows the two on two lines of the Drive cell.
+QString RecordName(const DeviceRecord& record);
+QString RecordLocation(const DeviceRecord& record);
 
 // Columns of the home page's list.
 enum DeviceListColumn { DEVICE_COLUMN_DRIVE = 0, DEVICE_COLUMN_CAPACITY = 1, DEVICE_COLUMN_INFO = 2, DEVICE_COLUMN_SCAN = 3 };

@@ -1,10 +1,11 @@
 #include "ui/DiskListCtrl.h"
 
-#include <QDateTime>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QToolTip>
 #include <algorithm>
 
 #include "ui/ColumnHeadCtrl.h"
@@ -14,6 +15,9 @@
 #include "ui/UiArt.h"
 #include "ui/UiStyle.h"
 #include "ui/UiText.h"
+#include "ui/widgets/CellLines.h"
+#include "ui/widgets/ColumnWidths.h"
+#include "ui/widgets/TimeText.h"
 
 namespace {
 
@@ -25,7 +29,18 @@ constexpr int kCheckBoxLeft = 3;
 constexpr int kSideScroll = 10;
 constexpr int kOptionGap = 4;
 
+constexpr int kTextRight = 3;
+constexpr int kMaxCellLines = 2;
+constexpr int kBadgePad = 4;
+constexpr int kBadgeGap = 5;
+
 const QColor kRowLine{0xEC, 0xEC, 0xEC};
+// Lines after a cell's first line of its own (a device's location under
+// its name).
+const QColor kSecondLine{0x70, 0x70, 0x70};
+
+QFont CellFont() { return TahomaFont(13); }
+QFont BadgeFont() { return TahomaFont(10, QFont::DemiBold); }
 
 }  // namespace
 
@@ -58,11 +73,19 @@ int CDiskListCtrl::AddColumn(const QString& title, int kind, int width) {
   ListColumn column;
   column.title = title;
   column.kind = kind;
-  column.width = std::max(width, ListColumn::kMinWidth);
+  column.width = FittedWidth(kind, title, width);
   columns_.push_back(column);
   header_->AddColumn(title, column.width);
   UpdateScrollRanges();
   return ColumnCount() - 1;
+}
+
+int CDiskListCtrl::FittedWidth(int kind, const QString& title, int width) const {
+  // Sizes and times take what their widest text needs in the font at hand;
+  // every title shows in full.
+  const QString widest = WidestCellText(kind, CellFont());
+  const int cells = widest.isEmpty() ? width : CellWidthFor(CellFont(), widest);
+  return std::max({cells, HeaderWidthFor(header_->font(), title), ListColumn::kMinWidth});
 }
 
 void CDiskListCtrl::SetColumnFormat(int column, std::function<QString(int)> format,
@@ -122,6 +145,7 @@ void CDiskListCtrl::SetFoldersFirst(bool on) {
   foldersFirst_ = on;
   Resort();
   viewport()->update();
+  emit orderChanged(id_);
 }
 
 void CDiskListCtrl::SelectRow(int row) {
@@ -142,6 +166,7 @@ void CDiskListCtrl::SortByColumn(int column) {
   header_->ShowSortArrow(sortColumn_, ascending_);
   Resort();
   viewport()->update();
+  emit orderChanged(id_);
 }
 
 int CDiskListCtrl::DisplayPosition(int row) const {
@@ -229,7 +254,7 @@ std::vector<QRect> CDiskListCtrl::OptionBoxRects(int row, int column) const {
   std::vector<QRect> boxes;
   const QRect cell = CellRect(row, column);
   if (cell.isNull() || columns_[column].kind != LIST_COLUMN_OPTIONS) return boxes;
-  const QFontMetrics metrics(TahomaFont(13));
+  const QFontMetrics metrics(CellFont());
   const QStringList parts = model_->GetText(row, column).split(QLatin1Char('\t'));
   int x = cell.left() + kTextIndent;
   for (int i = 0; i + 1 < parts.size(); ++i) {
@@ -276,11 +301,7 @@ QString CDiskListCtrl::CellText(int row, int column) const {
       return c.format ? c.format(value) : QString::number(value);
     }
     case LIST_COLUMN_NUMBER: return QString::number(model_->GetNumber(row, column));
-    case LIST_COLUMN_TIME: {
-      const int64_t t = model_->GetTime(row, column);
-      if (t == 0) return {};
-      return QDateTime::fromSecsSinceEpoch(t).toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    }
+    case LIST_COLUMN_TIME: return ListTimeText(model_->GetTime(row, column));
     default: return {};
   }
 }
@@ -377,32 +398,133 @@ void CDiskListCtrl::PaintCell(QPainter& painter, int row, int column, const QRec
     PaintOptions(painter, row, column, cell);
     return;
   }
-  int textLeft = cell.left() + kTextIndent;
   if (first) {
-    int x = cell.left();
     if (HasCheckBox(row)) {
       const bool hot = hover_.row == row && hover_.part == kCheckBox;
       PaintCheckBox(painter, CheckBoxRect(row), model_->GetCheckState(row), hot);
-      x += kCheckBoxLeft + kCheckBoxSize + kCheckBoxLeft;
     }
-    const int image = model_->GetImage(row);
-    const QPixmap own = model_->GetImagePixmap(row);
-    int reserve = imageReserve_;
-    if (!own.isNull() || (image >= 0 && image < static_cast<int>(images_.size()))) {
-      const QPixmap& pixmap = own.isNull() ? images_[image] : own;
+    QPixmap pixmap;
+    const int reserve = ImageReserve(row, &pixmap);
+    if (!pixmap.isNull()) {
       const QSize size = pixmap.deviceIndependentSize().toSize();
-      if (reserve == 0) reserve = size.width() + 4;
+      const int x = ImageLeft(row);
       painter.drawPixmap(QRect(QPoint(x + (reserve - size.width()) / 2, cell.top() + (cell.height() - size.height()) / 2),
                                size),
                          pixmap);
     }
-    textLeft = x + (reserve > 0 ? reserve : kTextIndent);
   }
-  painter.setPen(model_->GetTextColor(row, column));
-  painter.setFont(TahomaFont(13));
-  const QRect textRect(textLeft, cell.top(), cell.right() - textLeft - 3, cell.height());
-  painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                   painter.fontMetrics().elidedText(CellText(row, column), Qt::ElideRight, textRect.width()));
+  const QRect textRect = TextRect(row, column);
+  const QFont font = CellFontOf(row, column);
+  const std::vector<CellBadge> badges = model_->GetBadges(row, column);
+  const int width = std::max(0, textRect.width() - BadgesWidth(badges));
+  const CellLines laid = LayOutCellLines(font, CellText(row, column), width, CellLineCapacity());
+  painter.setFont(font);
+  const int spacing = QFontMetrics(font).lineSpacing();
+  const int firstTop = textRect.top() + (textRect.height() - spacing * static_cast<int>(laid.lines.size())) / 2;
+  int top = firstTop;
+  for (qsizetype i = 0; i < laid.lines.size(); ++i, top += spacing) {
+    painter.setPen(laid.paragraphs[static_cast<size_t>(i)] == 0 ? model_->GetTextColor(row, column) : kSecondLine);
+    painter.drawText(QRect(textRect.left(), top, width, spacing), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     laid.lines[i]);
+  }
+  if (badges.empty()) return;
+  // The badges follow the first line's text.
+  const int used = laid.lines.isEmpty() ? 0 : std::min(width, TextWidth(font, laid.lines.front()));
+  PaintBadges(painter, badges, QPoint(textRect.left() + used, firstTop + spacing / 2));
+}
+
+int CDiskListCtrl::BadgesWidth(const std::vector<CellBadge>& badges) const {
+  int width = 0;
+  for (const CellBadge& b : badges) width += kBadgeGap + TextWidth(BadgeFont(), b.text) + 2 * kBadgePad;
+  return width;
+}
+
+void CDiskListCtrl::PaintBadges(QPainter& painter, const std::vector<CellBadge>& badges, QPoint leftMiddle) {
+  const QFont font = BadgeFont();
+  const int height = QFontMetrics(font).height() + 2;
+  int x = leftMiddle.x();
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setFont(font);
+  for (const CellBadge& b : badges) {
+    x += kBadgeGap;
+    const QRect pill(x, leftMiddle.y() - height / 2, TextWidth(font, b.text) + 2 * kBadgePad, height);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(b.colour);
+    painter.drawRoundedRect(pill, 3, 3);
+    painter.setPen(Qt::white);
+    painter.drawText(pill, Qt::AlignCenter | Qt::TextSingleLine, b.text);
+    x = pill.right() + 1;
+  }
+  painter.restore();
+}
+
+QFont CDiskListCtrl::CellFontOf(int row, int column) const {
+  QFont font = CellFont();
+  if (model_ && model_->IsTextItalic(row, column)) font.setItalic(true);
+  return font;
+}
+
+int CDiskListCtrl::ImageLeft(int row) const {
+  const int left = CellRect(row, 0).left();
+  return HasCheckBox(row) ? left + kCheckBoxLeft + kCheckBoxSize + kCheckBoxLeft : left;
+}
+
+int CDiskListCtrl::ImageReserve(int row, QPixmap* pixmap) const {
+  const int image = model_->GetImage(row);
+  QPixmap own = model_->GetImagePixmap(row);
+  if (own.isNull() && image >= 0 && image < static_cast<int>(images_.size())) own = images_[image];
+  if (pixmap) *pixmap = own;
+  if (imageReserve_ > 0 || own.isNull()) return imageReserve_;
+  return own.deviceIndependentSize().toSize().width() + 4;
+}
+
+QRect CDiskListCtrl::TextRect(int row, int column) const {
+  const QRect cell = CellRect(row, column);
+  if (cell.isNull()) return {};
+  int left = cell.left() + kTextIndent;
+  if (column == 0) {
+    const int reserve = ImageReserve(row, nullptr);
+    left = ImageLeft(row) + (reserve > 0 ? reserve : kTextIndent);
+  }
+  return {left, cell.top(), cell.right() - left - kTextRight, cell.height()};
+}
+
+int CDiskListCtrl::CellLineCapacity() const {
+  return std::clamp(rowHeight_ / QFontMetrics(CellFont()).lineSpacing(), 1, kMaxCellLines);
+}
+
+bool CDiskListCtrl::CellTextFits(int row, int column) const {
+  if (!model_ || column < 0 || column >= ColumnCount()) return true;
+  const int kind = columns_[column].kind;
+  if (kind == LIST_COLUMN_BUTTON || kind == LIST_COLUMN_OPTIONS) return true;
+  const QRect text = TextRect(row, column);
+  if (text.isNull()) return true;
+  const int width = std::max(0, text.width() - BadgesWidth(model_->GetBadges(row, column)));
+  return LayOutCellLines(CellFontOf(row, column), CellText(row, column), width, CellLineCapacity()).complete;
+}
+
+QString CDiskListCtrl::ToolTipAt(const QPoint& pos) const {
+  const Hit hit = HitTest(pos);
+  if (hit.row < 0 || hit.column < 0) return {};
+  const QString own = model_->GetToolTip(hit.row, hit.column);
+  if (!own.isEmpty()) return own;
+  return CellTextFits(hit.row, hit.column) ? QString() : CellText(hit.row, hit.column);
+}
+
+bool CDiskListCtrl::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QString tip = ToolTipAt(help->pos());
+    if (tip.isEmpty()) {
+      QToolTip::hideText();
+      event->ignore();
+    } else {
+      QToolTip::showText(help->globalPos(), tip, viewport());
+    }
+    return true;
+  }
+  return QAbstractScrollArea::viewportEvent(event);
 }
 
 void CDiskListCtrl::PaintButton(QPainter& painter, int row, int column) {

@@ -9,10 +9,10 @@
 #include <QPixmap>
 #include <vector>
 
+#include "ui/IListModel.h"
 #include "ui/ListColumn.h"
 
 class CColumnHeadCtrl;
-class IListModel;
 
 class CDiskListCtrl : public QAbstractScrollArea {
   Q_OBJECT
@@ -27,7 +27,9 @@ public:
 
   int Id() const { return id_; }
 
-  // Columns are numbered in the order they are added.
+  // Columns are numbered in the order they are added. Size and time
+  // columns take the width their widest text needs in the list's font,
+  // other kinds the width given; no column is narrower than its title.
   int AddColumn(const QString& title, int kind, int width);
   void SetColumnFormat(int column, std::function<QString(int)> format, std::function<int(int, int)> compare);
   int ColumnCount() const { return static_cast<int>(columns_.size()); }
@@ -74,6 +76,15 @@ public:
   std::vector<QRect> OptionBoxRects(int row, int column) const;
   // What a cell of a text, size, string, custom, number or time column shows.
   QString CellText(int row, int column) const;
+  // Where a cell's text goes (after the box and the image in the first
+  // column), in viewport coordinates.
+  QRect TextRect(int row, int column) const;
+  // Whether the cell shows its whole text (in as many lines as the row
+  // height allows, at most two); a cut cell shows it as its tooltip.
+  bool CellTextFits(int row, int column) const;
+  // The tooltip at a point of the rows: the model's own for the cell, else
+  // the text of a cut cell.
+  QString ToolTipAt(const QPoint& viewportPoint) const;
 
 signals:
   void rowAction(int id, int row);        // a button cell was clicked
@@ -82,9 +93,11 @@ signals:
   void itemDoubleClicked(int id, int row);
   void itemContext(int id, int row);      // right-press, after selecting the row
   void selectionChanged(int id, int row);
+  void orderChanged(int id);              // sorted anew (not sent for a new model)
 
 protected:
   void paintEvent(QPaintEvent*) override;
+  bool viewportEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent*) override;
   void scrollContentsBy(int dx, int dy) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -107,6 +120,18 @@ private:
   };
 
   Hit HitTest(const QPoint& pos) const;
+  // A column's width: what its widest text and its title need.
+  int FittedWidth(int kind, const QString& title, int width) const;
+  // Where the first cell's image starts, and the pixels kept for it (the
+  // image itself in *pixmap).
+  int ImageLeft(int row) const;
+  int ImageReserve(int row, QPixmap* pixmap) const;
+  int CellLineCapacity() const;
+  // The cell's font (italic where the model says so), and the badges drawn
+  // after its text.
+  QFont CellFontOf(int row, int column) const;
+  int BadgesWidth(const std::vector<CellBadge>& badges) const;
+  void PaintBadges(QPainter& painter, const std::vector<CellBadge>& badges, QPoint leftMiddle);
   void Resort();
   void UpdateScrollRanges();
   void PlaceHeader();

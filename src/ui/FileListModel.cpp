@@ -6,6 +6,7 @@
 #include "fs/FileTime.h"
 #include "ui/RowOverlay.h"
 #include "ui/ShellFileInfo.h"
+#include "ui/browser/FileNotes.h"
 
 namespace {
 
@@ -133,6 +134,22 @@ QColor FileListModel::GetTextColor(int row, int) const {
   if (attributes & ATTR_COMPRESSED) return {0x00, 0x00, 0xFF};
   if (attributes & ATTR_ENCRYPTED) return {0x00, 0xA0, 0x00};
   return {0x1E, 0x1E, 0x1E};
+}
+
+QString FileListModel::GetToolTip(int row, int column) const {
+  if (column != FILE_COLUMN_NAME) return {};
+  return NotesToolTip(NotesOf(GetNode(row), unreadable_));
+}
+
+std::vector<CellBadge> FileListModel::GetBadges(int row, int column) const {
+  if (column != FILE_COLUMN_NAME) return {};
+  return NoteBadges(NotesOf(GetNode(row), unreadable_));
+}
+
+bool FileListModel::IsTextItalic(int row, int column) const {
+  const CFileNode* node = GetNode(row);
+  return column == FILE_COLUMN_NAME && node && node->GetRecord() &&
+         (node->GetRecord()->GetState() & STATE_NAME_RESTORED);
 }
 
 QString FormatFileCount(int count) { return count == 0 ? QString() : QString::number(count); }

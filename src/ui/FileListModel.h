@@ -12,6 +12,7 @@
 
 class CFileNode;
 class CFileSystemNode;
+class SectorRanges;
 
 // Columns of a browser list, in the order they are added.
 enum FileListColumn {
@@ -41,6 +42,15 @@ public:
   // Toggles the row's node whatever state is given.
   void SetCheckState(int row, int state) override;
   QColor GetTextColor(int row, int column) const override;
+  // The name of a file with something to tell (FileNotes): its badges, in
+  // italics when restored, the notes as its tooltip.
+  QString GetToolTip(int row, int column) const override;
+  std::vector<CellBadge> GetBadges(int row, int column) const override;
+  bool IsTextItalic(int row, int column) const override;
+
+  // The sectors the scan could not read, for the damaged files' notes; not
+  // owned, null for none.
+  void SetUnreadable(const SectorRanges* unreadable) { unreadable_ = unreadable; }
 
   CFileNode* GetNode(int row) const;
   const std::vector<CFileNode*>& Nodes() const { return nodes_; }
@@ -56,6 +66,7 @@ private:
 
   std::vector<CFileNode*> nodes_;
   CFileSystemNode* root_;
+  const SectorRanges* unreadable_ = nullptr;
   std::function<void()> changed_;
   mutable QHash<QString, QString> typeTexts_;
   mutable std::unordered_map<const CFileNode*, FolderTotals> totals_;

@@ -20,5 +20,9 @@ public:
   virtual void ToggleCheck(int index, int state) = 0;
   virtual QColor GetTextColor(int index) const = 0;
   virtual CFileNode* GetNode(int index) const = 0;
+  // A restored name is shown in italics; the cell's tooltip (empty: the
+  // caption when it is cut).
+  virtual bool IsTextItalic(int index) const { return false; }
+  virtual QString GetToolTip(int index) const { return {}; }
   virtual ~IDRThumbnailModel() = default;
 };

@@ -7,6 +7,13 @@
 #include <QPixmap>
 #include <QString>
 #include <cstdint>
+#include <vector>
+
+// A short word drawn after a cell's text on a coloured ground ("damaged").
+struct CellBadge {
+  QString text;
+  QColor colour;
+};
 
 class IListModel {
 public:
@@ -34,4 +41,8 @@ public:
   virtual int GetCheckState(int row) const { return -1; }
   virtual void SetCheckState(int row, int state) {}
   virtual QColor GetTextColor(int row, int column) const { return {0x1E, 0x1E, 0x1E}; }
+  // A cell's own tooltip; empty for none (a cut cell then shows its text).
+  virtual QString GetToolTip(int row, int column) const { return {}; }
+  virtual std::vector<CellBadge> GetBadges(int row, int column) const { return {}; }
+  virtual bool IsTextItalic(int row, int column) const { return false; }
 };

@@ -1,6 +1,9 @@
 #include "ui/StateTreeCtrl.h"
 
+#include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
+#include <QToolTip>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 
@@ -26,6 +29,28 @@ CStateTreeCtrl::CStateTreeCtrl(QWidget* parent, int id, bool stateBoxes)
   setFrameStyle(QFrame::NoFrame);
   setIconSize({16, 16});
   setExpandsOnDoubleClick(true);
+  // Long names (a lost volume's label) widen the column and the tree
+  // scrolls sideways instead of cutting them.
+  header()->setStretchLastSection(false);
+  header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+}
+
+bool CStateTreeCtrl::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = indexAt(help->pos());
+    // An item without a tooltip of its own that runs past the visible
+    // part shows its whole text.
+    if (index.isValid() && index.data(Qt::ToolTipRole).toString().isEmpty()) {
+      if (visualRect(index).right() >= viewport()->width() || visualRect(index).left() < 0) {
+        QToolTip::showText(help->globalPos(), index.data(Qt::DisplayRole).toString(), viewport());
+      } else {
+        QToolTip::hideText();
+      }
+      return true;
+    }
+  }
+  return QTreeWidget::viewportEvent(event);
 }
 
 CFileNode* CStateTreeCtrl::NodeOf(const QTreeWidgetItem* item) {
@@ -42,8 +67,11 @@ QTreeWidgetItem* CStateTreeCtrl::ItemOf(const CFileNode* node) const {
 void CStateTreeCtrl::RefreshStates() {
   if (!stateBoxes_) return;
   for (QTreeWidgetItemIterator it(this); *it; ++it) {
+    // An item without check-state data draws no box at all, though it reads
+    // as unchecked: compare the data, not checkState().
     const Qt::CheckState box = BoxOf(NodeOf(*it));
-    if ((*it)->checkState(0) != box) (*it)->setCheckState(0, box);
+    const QVariant shown = (*it)->data(0, Qt::CheckStateRole);
+    if (!shown.isValid() || shown.toInt() != box) (*it)->setCheckState(0, box);
   }
 }
 

@@ -31,6 +31,7 @@ protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
 
 private:
   bool OnStateBox(const QPoint& pos, QTreeWidgetItem** item) const;

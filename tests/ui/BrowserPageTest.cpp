@@ -7,6 +7,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <memory>
+#include <numeric>
 
 #include "BrowserTestTree.h"
 #include "UiTestSupport.h"
@@ -18,6 +19,7 @@
 #include "ui/DiskListCtrl.h"
 #include "ui/FileListModel.h"
 #include "ui/HeadBarBtn.h"
+#include "ui/IDRThumbnailModel.h"
 #include "ui/SearchFileDlg.h"
 #include "ui/SearchFilePanels.h"
 #include "ui/StateTreeCtrl.h"
@@ -122,6 +124,36 @@ private slots:
              model->GetSize(dcim, FILE_COLUMN_SIZE));  // cached
     QVERIFY(model->GetSize(dcim, FILE_COLUMN_SIZE) > 200000);
     QCOMPARE(model->GetText(model->RowOf(Find(card_, L"README")), FILE_COLUMN_TYPE), QStringLiteral("File"));
+  }
+
+  // An item without check-state data draws no box: on a fresh page, with
+  // nothing ticked, every folder (the carved "Raw Files" too) must have one.
+  void everyPathItemCarriesACheckStateOnAFreshPage() {
+    int items = 0;
+    for (QTreeWidgetItemIterator it(page_->PathTree()); *it; ++it, ++items) {
+      const QVariant state = (*it)->data(0, Qt::CheckStateRole);
+      QVERIFY2(state.isValid(), qPrintable((*it)->text(0)));
+      QCOMPARE(state.toInt(), int(Qt::Unchecked));
+    }
+    QVERIFY(items >= 5);
+    const auto raw = page_->PathTree()->findItems(QStringLiteral("Raw Files"), Qt::MatchExactly | Qt::MatchRecursive);
+    QVERIFY(!raw.isEmpty());
+  }
+
+  // The browser's own columns at the widths it starts with, in the font
+  // the desktop has: no size or time is cut.
+  void sizesAndTimesFitTheirColumnsAtDefaultWidths() {
+    CDiskListCtrl* list = page_->List(0);
+    for (CFileNode* folder : {card_, Find(card_, L"DCIM/100CANON"), Find(card_, L"Holiday")}) {
+      page_->PathTree()->setCurrentItem(page_->PathTree()->ItemOf(folder));
+      const FileListModel* model = page_->ListModel(0);
+      QVERIFY(model->GetCount() > 0);
+      for (int row = 0; row < model->GetCount(); ++row) {
+        for (int column : {int(FILE_COLUMN_SIZE), int(FILE_COLUMN_MODIFIED)}) {
+          QVERIFY2(list->CellTextFits(row, column), qPrintable(list->CellText(row, column)));
+        }
+      }
+    }
   }
 
   void tickingAFolderTicksItsFilesAndMarksTheParentPartly() {
@@ -278,12 +310,48 @@ private slots:
     QVERIFY(page_->ThumbnailToggle()->isChecked());
     ThumbThreadCache* thumbs = page_->Thumbnails(0);
     QVERIFY(thumbs->isVisible() && !page_->List(0)->isVisible());
-    const int cell = page_->ListModel(0)->RowOf(Find(canon, L"IMG_0001.JPG"));
+    const int cell = page_->ThumbCell(0, page_->ListModel(0)->RowOf(Find(canon, L"IMG_0001.JPG")));
     QSize size;
     QVERIFY(uitest::WaitFor([&] { return thumbs->IsCached(cell, &size); }));
     QCOMPARE(size, QSize(157, 79));
     page_->OnCommand(163);
     QVERIFY(!thumbs->isVisible() && page_->List(0)->isVisible());
+  }
+
+  // The thumbnails run in the order the list shows, also after a new sort;
+  // the selection carries over between the two views by file.
+  void thumbnailsFollowTheListsSortOrder() {
+    page_->PathTree()->setCurrentItem(page_->PathTree()->ItemOf(card_));
+    CDiskListCtrl* list = page_->List(0);
+    ThumbThreadCache* thumbs = page_->Thumbnails(0);
+    const FileListModel* model = page_->ListModel(0);
+    auto sameOrder = [&] {
+      const std::vector<int>& order = list->DisplayOrder();
+      if (thumbs->Model()->GetCount() != static_cast<int>(order.size())) return false;
+      for (int cell = 0; cell < thumbs->Model()->GetCount(); ++cell) {
+        if (thumbs->Model()->GetNode(cell) != model->GetNode(order[static_cast<size_t>(cell)])) return false;
+      }
+      return true;
+    };
+    QVERIFY(sameOrder());
+    list->SortByColumn(FILE_COLUMN_SIZE);
+    list->SortByColumn(FILE_COLUMN_SIZE);  // largest first: far from the model's order
+    std::vector<int> modelOrder(list->DisplayOrder().size());
+    std::iota(modelOrder.begin(), modelOrder.end(), 0);
+    QVERIFY(list->DisplayOrder() != modelOrder);
+    QVERIFY(sameOrder());
+
+    CFileNode* readme = Find(card_, L"README");
+    list->SelectRow(model->RowOf(readme));
+    page_->ToggleThumbnails();
+    QCOMPARE(thumbs->Model()->GetNode(thumbs->CurrentCell()), readme);
+    thumbs->SetCurrentCell(0);
+    page_->ToggleThumbnails();
+    QCOMPARE(model->GetNode(list->SelectedRow()), model->GetNode(list->DisplayOrder()[0]));
+    // A folder opened from its thumbnail is that folder.
+    const int dcimCell = page_->ThumbCell(0, model->RowOf(Find(card_, L"DCIM")));
+    emit thumbs->itemDoubleClicked(CDRFileBrowserPage::kThumbIds[0], dcimCell);
+    QCOMPARE(CStateTreeCtrl::NodeOf(page_->PathTree()->currentItem()), Find(card_, L"DCIM"));
   }
 };
 

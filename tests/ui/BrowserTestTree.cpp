@@ -41,7 +41,7 @@ CFileSystemNode* NewTree(CFileSystemNode** fileSystem) {
   return root;
 }
 
-CFileNode* AddNode(CFileNode* parent, const std::wstring& name, uint64_t size, uint16_t attributes, uint8_t state) {
+CFileNode* AddNode(CFileNode* parent, const std::wstring& name, uint64_t size, uint16_t attributes, uint16_t state) {
   auto record = std::make_unique<CCommonFileProperties>();
   record->SetName(name);
   record->SetSize(size);

@@ -20,6 +20,6 @@ CFileNode* Find(CFileNode* from, const std::wstring& path);
 CFileSystemNode* NewTree(CFileSystemNode** fileSystem);
 // Adds a folder or file record under parent.
 CFileNode* AddNode(CFileNode* parent, const std::wstring& name, uint64_t size, uint16_t attributes = 0,
-                   uint8_t state = 0);
+                   uint16_t state = 0);
 
 }  // namespace browsertest

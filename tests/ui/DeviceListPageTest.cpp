@@ -21,8 +21,11 @@
 
 namespace {
 
+// A Drive cell shows the name on its first line and, for partitions and
+// volumes, where it is on the second.
 struct Shown {
   QString drive;
+  QString location;
   bool group;
   int image;
 };
@@ -31,9 +34,16 @@ std::vector<Shown> Rows(const CCardPartiPage& page) {
   std::vector<Shown> rows;
   const DeviceRowListModel* model = page.Model();
   for (int row : page.List()->DisplayOrder()) {
-    rows.push_back({model->GetText(row, DEVICE_COLUMN_DRIVE), model->IsGroupRow(row), model->GetImage(row)});
+    const QStringList lines = model->GetText(row, DEVICE_COLUMN_DRIVE).split(QLatin1Char('\n'));
+    rows.push_back({lines.value(0), lines.value(1), model->IsGroupRow(row), model->GetImage(row)});
   }
   return rows;
+}
+
+QStringList Locations(const CCardPartiPage& page) {
+  QStringList locations;
+  for (const Shown& s : Rows(page)) locations << s.location;
+  return locations;
 }
 
 QStringList Drives(const CCardPartiPage& page) {
@@ -44,7 +54,10 @@ QStringList Drives(const CCardPartiPage& page) {
 
 int FindRow(const DeviceRowListModel& model, const QString& drive, const QString& info) {
   for (int row = 0; row < model.GetCount(); ++row) {
-    if (model.GetText(row, DEVICE_COLUMN_DRIVE) == drive && model.GetText(row, DEVICE_COLUMN_INFO) == info) return row;
+    if (model.GetText(row, DEVICE_COLUMN_DRIVE).section(QLatin1Char('\n'), 0, 0) == drive &&
+        model.GetText(row, DEVICE_COLUMN_INFO) == info) {
+      return row;
+    }
   }
   return -1;
 }
@@ -63,8 +76,12 @@ private slots:
     CCardPartiPage* page = frame.HomePage();
     QVERIFY(!page->LocalDrivesShown());
     QVERIFY(dynamic_cast<NonLocalPartitionListMode*>(page->Model()));
-    QCOMPARE(Drives(*page), (QStringList{"FLOPPY(*, FAT12)", "CARD(/media/user/CARD, exFAT)",
-                                         "SD CARD(/media/user/SD CARD, exFAT)", "LOOPCARD(*, exFAT)"}));
+    QCOMPARE(Drives(*page), (QStringList{"FLOPPY (FAT12)", "CARD (exFAT)", "SD CARD (exFAT)", "LOOPCARD (exFAT)"}));
+    // Mounted ones say where; the others name their device node.
+    const QStringList locations = Locations(*page);
+    QCOMPARE(locations.mid(1, 2), (QStringList{"/media/user/CARD", "/media/user/SD CARD"}));
+    QVERIFY2(locations[0].endsWith(QStringLiteral("/dev/fd0")), qPrintable(locations[0]));
+    QVERIFY2(locations[3].contains(QStringLiteral("/dev/loop")), qPrintable(locations[3]));
     for (const Shown& s : Rows(*page)) {
       QVERIFY(s.group);
       QCOMPARE(s.image, 1);
@@ -93,21 +110,25 @@ private slots:
     QVERIFY(dynamic_cast<FileTypeRecvListModel*>(page->Model()));
     const std::vector<Shown> rows = Rows(*page);
     QCOMPARE(rows.size(), size_t(12));
-    QCOMPARE(rows[0].drive, QStringLiteral("FLOPPY(*, FAT12)"));
+    QCOMPARE(rows[0].drive, QStringLiteral("FLOPPY (FAT12)"));
     QCOMPARE(rows[1].drive, QStringLiteral("QEMU HARDDISK"));
     QVERIFY(rows[1].group);
     QCOMPARE(rows[1].image, 3);
-    QCOMPARE(rows[2].drive, QStringLiteral("SYSTEM(/, exFAT)"));
+    QCOMPARE(rows[2].drive, QStringLiteral("SYSTEM (exFAT)"));
+    QCOMPARE(rows[2].location, QStringLiteral("/"));
     QVERIFY(!rows[2].group);
     QCOMPARE(rows[2].image, 0);
     QCOMPARE(rows[5].drive, QStringLiteral("Generic STORAGE DEVICE USB Device"));
     QCOMPARE(rows[5].image, 1);
-    QCOMPARE(rows[6].drive, QStringLiteral("CARD(/media/user/CARD, exFAT)"));
+    QCOMPARE(rows[6].drive, QStringLiteral("CARD (exFAT)"));
+    QCOMPARE(rows[6].location, QStringLiteral("/media/user/CARD"));
     QVERIFY(!rows[6].group);
     QCOMPARE(rows[7].drive, QStringLiteral("ATA BIG DISK 2T"));
     QCOMPARE(rows[8].drive, QStringLiteral("SD16G"));
     QCOMPARE(rows[10].drive, QStringLiteral("camera-card.img"));
-    QCOMPARE(rows[11].drive, QStringLiteral("LOOPCARD(*, exFAT)"));
+    QCOMPARE(rows[11].drive, QStringLiteral("LOOPCARD (exFAT)"));
+    // Disk rows are one line.
+    QCOMPARE(rows[1].location, QString());
     QCOMPARE(page->Model()->GetText(1, DEVICE_COLUMN_INFO), QString());  // ATA disks carry no bus text
     QCOMPARE(page->Model()->GetText(5, DEVICE_COLUMN_INFO), QStringLiteral("USB Device"));
 
@@ -142,9 +163,9 @@ private slots:
     }
     // SYSTEM is the SATA disk's largest partition: first going down, last
     // going up.
-    QCOMPARE(model.GetText(list->DisplayOrder()[2], 0), QStringLiteral("SYSTEM(/, exFAT)"));
+    QCOMPARE(model.GetText(list->DisplayOrder()[2], 0), QStringLiteral("SYSTEM (exFAT)\n/"));
     list->SortByColumn(DEVICE_COLUMN_CAPACITY);
-    QVERIFY(model.GetText(list->DisplayOrder()[4], 0) == QStringLiteral("SYSTEM(/, exFAT)"));
+    QVERIFY(model.GetText(list->DisplayOrder()[4], 0) == QStringLiteral("SYSTEM (exFAT)\n/"));
   }
 
   // A machine with no card: the picture and the card-not-detected text.
@@ -173,15 +194,17 @@ private slots:
   }
 
   // A real loop device over a card image: an unmounted FAT32 partition
-  // reads "(*, FAT32)".
+  // reads "CARD (FAT32)" over the loop device it lies on.
   void loopDeviceShowsItsUnmountedPartition() {
     QM_UI_FIXTURE(image, "ui_card");
     qmtest::LoopDevice loop(image);
     if (!loop.ok()) QSKIP(loop.skipReason().c_str());
     CCardMainFrame frame(QStringLiteral("c"), nullptr, SystemPaths{});
     const DeviceRowListModel& model = *frame.HomePage()->Model();
-    const int row = FindRow(model, QStringLiteral("CARD(*, FAT32)"), QStringLiteral("ui_card.img"));
+    const int row = FindRow(model, QStringLiteral("CARD (FAT32)"), QStringLiteral("ui_card.img"));
     QVERIFY(row >= 0);
+    QCOMPARE(model.GetText(row, DEVICE_COLUMN_DRIVE).section(QLatin1Char('\n'), 1),
+             QString::fromStdString(loop.path()));
     QVERIFY(model.IsGroupRow(row));
     QCOMPARE(model.GetImage(row), 1);
     QCOMPARE(model.GetSize(row, DEVICE_COLUMN_CAPACITY), uint64_t(64 * 1024 * 1024 - 1024 * 1024));
@@ -192,7 +215,8 @@ private slots:
     CCardMainFrame frame(QStringLiteral("c"), nullptr, SystemPaths{"/nonexistent", "/nonexistent", "/nonexistent"});
     CCardPartiPage* page = frame.HomePage();
     QVERIFY(page->OpenDiskImage(QString::fromStdString(image)));
-    QCOMPARE(Drives(*page), QStringList{"CARD(*, FAT32)"});
+    QCOMPARE(Drives(*page), QStringList{"CARD (FAT32)"});
+    QCOMPARE(Locations(*page), QStringList{QString::fromStdString(image)});
     QCOMPARE(page->Model()->GetText(0, DEVICE_COLUMN_INFO), QStringLiteral("ui_card.img"));
     QCOMPARE(page->Model()->GetImage(0), 2);
     QCOMPARE(page->List()->SelectedRow(), 0);
@@ -201,7 +225,7 @@ private slots:
     page->RebuildList();
     page->ToggleLocalDrives();
     // The disk row reads product and bus text, like any disk.
-    QCOMPARE(Drives(*page), (QStringList{"ui_card.img Disk image", "CARD(*, FAT32)"}));
+    QCOMPARE(Drives(*page), (QStringList{"ui_card.img Disk image", "CARD (FAT32)"}));
     QCOMPARE(page->Model()->GetText(0, DEVICE_COLUMN_INFO), QStringLiteral("Disk image"));
 
     uitest::MessageBoxAnswerer answers;

@@ -10,7 +10,9 @@
 #include "ui/DiskListCtrl.h"
 #include "ui/IListModel.h"
 #include "ui/SizeText.h"
+#include "ui/UiStyle.h"
 #include "ui/UiText.h"
+#include "ui/widgets/CellLines.h"
 
 namespace {
 
@@ -264,10 +266,103 @@ private slots:
     // The sideways range follows the shown columns.
     list->resize(500, 300);
     uitest::Settle();
-    const int shown = 150 + 90 + 150 + 60 + 160 + 120;
+    // Size and time columns are as wide as their texts need (fits below).
+    int shown = 0;
+    for (int column = 0; column < list->ColumnCount(); ++column) {
+      if (column != 2) shown += list->Header()->sectionSize(column);
+    }
     QCOMPARE(list->horizontalScrollBar()->maximum(), shown - list->viewport()->width());
     list->Header()->resizeSection(1, 5);
     QCOMPARE(list->Header()->sectionSize(1), 30);
+  }
+
+  // Whatever the desktop's font, size and time columns show their widest
+  // texts in full at the widths they start with, and every title fits its
+  // header; given pixel counts do not cut them.
+  void sizeAndTimeTextsFitTheirColumns() {
+    TableModel model;
+    // The widest texts SizeText and the time column write.
+    for (uint64_t bytes : {uint64_t(1023), uint64_t(9999) << 10, uint64_t(99999) << 10, uint64_t(999) << 20,
+                           uint64_t(1023) << 30, uint64_t(1023) << 40, uint64_t(1500) << 40}) {
+      model.rows.push_back({QStringLiteral("f"), bytes});
+    }
+    model.rows[0].time = QDateTime(QDate(2088, 8, 28), QTime(20, 58, 58)).toSecsSinceEpoch();
+    model.rows[1].time = QDateTime(QDate(2000, 12, 31), QTime(23, 59, 59)).toSecsSinceEpoch();
+    auto list = std::make_unique<CDiskListCtrl>(nullptr, &model, QString(), 7);
+    list->AddColumn(QStringLiteral("Name"), LIST_COLUMN_TEXT, 100);
+    list->AddColumn(QStringLiteral("Size"), LIST_COLUMN_SIZE, 20);
+    list->AddColumn(QStringLiteral("#"), LIST_COLUMN_NUMBER, 60);
+    list->AddColumn(QStringLiteral("Modification Time"), LIST_COLUMN_TIME, 20);
+    list->AddColumn(QStringLiteral("Files Count"), LIST_COLUMN_CUSTOM, 20);
+    list->SetModel(&model);
+    list->resize(900, 300);
+    list->show();
+    uitest::Settle();
+    const QFontMetrics cells(TahomaFont(13));
+    for (int row = 0; row < model.GetCount(); ++row) {
+      for (int column : {1, 3}) {
+        QVERIFY2(list->CellTextFits(row, column), qPrintable(list->CellText(row, column)));
+        QVERIFY(cells.horizontalAdvance(list->CellText(row, column)) <= list->TextRect(row, column).width());
+      }
+    }
+    QCOMPARE(list->Header()->sectionSize(2), 60);
+    const QFontMetrics titles(list->Header()->font());
+    for (int column = 0; column < list->ColumnCount(); ++column) {
+      QVERIFY(titles.horizontalAdvance(list->Column(column).title) + 26 <= list->Header()->sectionSize(column));
+    }
+  }
+
+  // A cut cell offers its whole text as a tooltip, unless the model has a
+  // tooltip of its own for it; in rows tall enough a text takes two lines.
+  void cutCellsShowTheirTextAsATooltip() {
+    struct TipModel : TableModel {
+      QString GetToolTip(int r, int c) const override { return r == 2 && c == 0 ? QStringLiteral("own") : QString(); }
+    } model;
+    model.rows = {{"short"}, {QString(60, QLatin1Char('w'))}, {"tipped"}, {"two words\n/media/user/CARD"}};
+    auto list = MakeList(&model);
+    const auto at = [&](int row) { return list->CellRect(row, 0).center(); };
+    QCOMPARE(list->ToolTipAt(at(0)), QString());
+    QVERIFY(!list->CellTextFits(1, 0));
+    QCOMPARE(list->ToolTipAt(at(1)), model.rows[1].name);
+    QCOMPARE(list->ToolTipAt(at(2)), QStringLiteral("own"));
+    // Rows of 32 pixels hold two lines: the name and its location fit.
+    QVERIFY(list->CellTextFits(3, 0));
+    list->SetRowHeight(20);
+    QVERIFY(!list->CellTextFits(3, 0));
+    QCOMPARE(list->ToolTipAt(list->CellRect(3, 0).center()), model.rows[3].name);
+    QVERIFY(!list->grab().isNull());
+  }
+
+  void cellLinesWrapAndCut_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("columns");  // width in "M"s
+    QTest::addColumn<int>("maxLines");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<bool>("complete");
+    QTest::newRow("fits") << "MM MM" << 10 << 2 << QStringList{"MM MM"} << true;
+    QTest::newRow("wraps at the blank") << "MMMM MMMM" << 6 << 2 << QStringList{"MMMM", "MMMM"} << true;
+    QTest::newRow("own line breaks") << "MM\nMM" << 10 << 2 << QStringList{"MM", "MM"} << true;
+    QTest::newRow("no blank: cut where it stops fitting")
+        << "MMMMMMMM" << 5 << 2 << QStringList{"MMMMM", "MMM"} << true;
+    QTest::newRow("one line: the rest joins it") << "MM\nMM" << 10 << 1 << QStringList{"MM MM"} << true;
+    QTest::newRow("one line: the rest ends in an ellipsis") << "MMMM\nMMMM" << 6 << 1 << QStringList{} << false;
+    QTest::newRow("lines run out") << "MMMM MMMM MMMM" << 6 << 2 << QStringList{"MMMM"} << false;
+  }
+  void cellLinesWrapAndCut() {
+    QFETCH(QString, text);
+    QFETCH(int, columns);
+    QFETCH(int, maxLines);
+    QFETCH(QStringList, lines);
+    QFETCH(bool, complete);
+    const QFont font = TahomaFont(13);
+    const int width = TextWidth(font, QString(columns, QLatin1Char('M')));
+    const CellLines laid = LayOutCellLines(font, text, width, maxLines);
+    QCOMPARE(laid.complete, complete);
+    QVERIFY(laid.lines.size() <= maxLines);
+    for (const QString& line : laid.lines) QVERIFY(TextWidth(font, line) <= width);
+    // Cut layouts end in an ellipsis; the lines before it are as expected.
+    if (!complete) QVERIFY(laid.lines.last().endsWith(QChar(0x2026)));
+    QCOMPARE(laid.lines.mid(0, lines.size()), lines);
   }
 
   void selectionIgnoresRepeatsAndRowsOutOfRange() {

@@ -2,6 +2,7 @@
 // the wizard buttons, Back and closing with and without results, the
 // prompt strip, and parking a progress panel while minimised.
 #include <QDesktopServices>
+#include <QFile>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
@@ -21,6 +22,7 @@
 #include "ui/HeadBar.h"
 #include "ui/HeadBarBtn.h"
 #include "ui/HeadBarBtns.h"
+#include "ui/HeadBarLinks.h"
 #include "ui/IntelligentSearchingDialog.h"
 #include "ui/MsgPromptWnd.h"
 #include "ui/ScanProgressSession.h"
@@ -38,8 +40,14 @@ class LinkCatcher : public QObject {
   Q_OBJECT
 
 public:
-  LinkCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "Open"); }
-  ~LinkCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
+  LinkCatcher() {
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "Open");
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Open");
+  }
+  ~LinkCatcher() override {
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+  }
   QStringList links;
 
 public slots:
@@ -99,10 +107,12 @@ private slots:
     const std::vector<HeadBarBtn*>& buttons = bar->Buttons()->Buttons();
     std::vector<int> commands;
     for (HeadBarBtn* b : buttons) commands.push_back(b->Command());
-    // The page's own buttons come first, then "Rate us" and "More".
-    QCOMPARE(commands, (std::vector<int>{49160, 49162, 49161, 49157, 102, 49158, 49159}));
-    for (int i = 0; i < 7; ++i) QCOMPARE(buttons[i]->geometry(), QRect(8 + 38 * i, 0, 30, 30));
-    QCOMPARE(bar->Buttons()->geometry(), QRect(970 - (38 * 7 + 8), 12, 38 * 7 + 8, 30));
+    // The page's own buttons come first, then "More"; "Rate us" waits for a
+    // real review address.
+    QVERIFY(!ReviewLinkAvailable());
+    QCOMPARE(commands, (std::vector<int>{49160, 49162, 49161, 49157, 102, 49159}));
+    for (int i = 0; i < 6; ++i) QCOMPARE(buttons[i]->geometry(), QRect(8 + 38 * i, 0, 30, 30));
+    QCOMPARE(bar->Buttons()->geometry(), QRect(970 - (38 * 6 + 8), 12, 38 * 6 + 8, 30));
     QCOMPARE(buttons[4]->toolTip(), QStringLiteral("Show/Hide local drives."));
     QCOMPARE(buttons[3]->toolTip(), QStringLiteral("Search for newly connected device"));
     QCOMPARE(buttons[1]->toolTip(), QStringLiteral("Open scan..."));
@@ -112,9 +122,8 @@ private slots:
     QCOMPARE(bar->Buttons()->geometry().right(), 799);
 
     LinkCatcher catcher;
-    buttons[5]->click();
-    QCOMPARE(catcher.links, QStringList{QString::fromStdWString(GetConfig().ReviewsPageUrl())});
-    // "More": the menu's third item opens the update link.
+    // "More": the menu's third item opens the help page's section on
+    // updates while the update address is a placeholder.
     QTimer::singleShot(50, [] {
       auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
       QVERIFY(menu);
@@ -123,8 +132,31 @@ private slots:
       menu->actions()[2]->trigger();
       menu->close();
     });
-    buttons[6]->click();
-    QCOMPARE(catcher.links.last(), QString::fromStdWString(GetConfig().UpdateCheckUrl()));
+    buttons[5]->click();
+    QCOMPARE(catcher.links, QStringList{HelpPageLink(QStringLiteral("updates"))});
+  }
+
+  // The configured addresses are placeholders: help, contact, update and
+  // product page open the help page made from the README, at the section
+  // that stands for each.
+  void placeholderLinksOpenTheHelpPage() {
+    QVERIFY(IsPlaceholderLink(QString::fromStdWString(GetConfig().HelpPageUrl())));
+    QVERIFY(IsPlaceholderLink(QStringLiteral("https://example/")));
+    QVERIFY(!IsPlaceholderLink(QStringLiteral("https://quillmark.org/help/")));
+    QVERIFY(!IsPlaceholderLink(QStringLiteral("https://example.org/")));
+    const QUrl page(HelpPageLink());
+    QVERIFY2(page.isLocalFile(), qPrintable(page.toString()));
+    QFile file(page.toLocalFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray html = file.readAll();
+    QVERIFY(html.contains("<title>Quillmark Memory Card Recovery</title>"));
+    const QStringList sections{QString(), "reporting-a-problem", "updates", QString()};
+    for (int item = 1; item <= 4; ++item) {
+      const QUrl link(MoreMenuLink(item));
+      QCOMPARE(link.toLocalFile(), page.toLocalFile());
+      QCOMPARE(link.fragment(), sections[item - 1]);
+      if (!link.fragment().isEmpty()) QVERIFY(html.contains(QStringLiteral("id=\"%1\"").arg(link.fragment()).toUtf8()));
+    }
   }
 
   void wizardButtonsSitAtTheBottomRight() {

@@ -1,9 +1,11 @@
-// The preview: its refusals, the text page's lines, the hexadecimal rows,
-// the tab it opens on, a failed read, and a read that never returns.
+// The preview: its refusals, the text page's lines and encodings, the
+// hexadecimal rows and sideways scrolling, the tab it opens on, a failed
+// read, and a read that never returns.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -91,6 +93,65 @@ private slots:
     QCOMPARE(lines(longLine).front().size(), 1024);
   }
 
+  // UTF-8 with or without its mark, UTF-16 either way round (with a mark or
+  // by its zero bytes), else Windows-1252; lines split on the encoding's
+  // own line feeds and lose their CR.
+  void textEncodings_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("encoding");
+    QTest::addColumn<QStringList>("lines");
+    const QString cafe = QString::fromUtf8("caf\u00E9 \u6771\u4EAC");
+    const QByteArray utf8 = cafe.toUtf8();
+    QTest::newRow("UTF-8 with its mark") << QByteArray("\xEF\xBB\xBF") + utf8 + "\r\nx" << int(TextEncoding::kUtf8)
+                                         << QStringList{cafe, "x"};
+    QTest::newRow("UTF-8 without a mark") << utf8 + "\nx" << int(TextEncoding::kUtf8) << QStringList{cafe, "x"};
+    // A line ending in a letter of two bytes still ends at its line feed.
+    QTest::newRow("UTF-8 line ends after a multi-byte letter")
+        << QByteArray("d\xC3\xA9\nf\xC3\xA9") << int(TextEncoding::kUtf8)
+        << QStringList{QString::fromUtf8("d\u00E9"), QString::fromUtf8("f\u00E9")};
+    auto utf16 = [](const QString& text, bool little, bool mark) {
+      QByteArray out;
+      if (mark) out += little ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+      for (QChar c : text) {
+        const char lo = static_cast<char>(c.unicode() & 0xFF), hi = static_cast<char>(c.unicode() >> 8);
+        out.append(little ? lo : hi).append(little ? hi : lo);
+      }
+      return out;
+    };
+    const QString twoLines = cafe + QStringLiteral("\r\nsecond line");
+    QTest::newRow("UTF-16LE with its mark") << utf16(twoLines, true, true) << int(TextEncoding::kUtf16LE)
+                                            << QStringList{cafe, "second line"};
+    QTest::newRow("UTF-16BE with its mark") << utf16(twoLines, false, true) << int(TextEncoding::kUtf16BE)
+                                            << QStringList{cafe, "second line"};
+    QTest::newRow("UTF-16LE without a mark") << utf16(QStringLiteral("Notes\nsecond line"), true, false)
+                                             << int(TextEncoding::kUtf16LE) << QStringList{"Notes", "second line"};
+    QTest::newRow("Windows-1252") << QByteArray("caf\xE9 \x80\r\nx") << int(TextEncoding::kCodePage1252)
+                                  << QStringList{QString::fromUtf8("caf\u00E9 \u20AC"), "x"};
+    QTest::newRow("broken UTF-8 is a code page") << QByteArray("\xC3\x28") << int(TextEncoding::kCodePage1252)
+                                                 << QStringList{QString::fromUtf8("\u00C3(")};
+    QTest::newRow("surrogate forms are not UTF-8") << QByteArray("\xED\xA0\x80") << int(TextEncoding::kCodePage1252)
+                                                   << QStringList{QString::fromUtf8("\u00ED\u00A0\u20AC")};
+  }
+  void textEncodings() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, encoding);
+    QFETCH(QStringList, lines);
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
+    DRTextViewer viewer(nullptr, data, static_cast<size_t>(bytes.size()));
+    QCOMPARE(int(viewer.Encoding()), encoding);
+    QStringList shown;
+    for (int k = 0; k < viewer.LineCount(); ++k) shown << viewer.LineText(k);
+    QCOMPARE(shown, lines);
+  }
+
+  // The 1,024-byte cut of a long line never splits a character.
+  void longLinesAreCutBetweenCharacters() {
+    QByteArray line(1023, 'a');
+    line += QString::fromUtf8("\u00E9\u00E9").toUtf8();
+    DRTextViewer viewer(nullptr, reinterpret_cast<const uint8_t*>(line.constData()), static_cast<size_t>(line.size()));
+    QCOMPARE(viewer.LineText(0), QString(1023, QLatin1Char('a')));
+  }
+
   void hexRows() {
     std::vector<uint8_t> bytes(17);
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(0x41 + i);
@@ -108,6 +169,23 @@ private slots:
     QCOMPARE(second.offset, QStringLiteral("00000010"));
     QCOMPARE(second.bytes, QStringLiteral("51 "));
     QCOMPARE(second.characters, QStringLiteral("Q"));
+  }
+
+  // A row is 72 cells and 48 pixels wide; a narrower page scrolls sideways.
+  void hexPageScrollsSideways() {
+    std::vector<uint8_t> bytes(4096, 0xE9);
+    DRHexViewer viewer(nullptr, bytes.data(), bytes.size());
+    QCOMPARE(viewer.RowWidth(), 72 * viewer.CellWidth() + 48);
+    viewer.resize(300, 200);
+    viewer.show();
+    uitest::Settle();
+    QCOMPARE(viewer.horizontalScrollBar()->maximum(), viewer.RowWidth() - viewer.viewport()->width());
+    QVERIFY(viewer.horizontalScrollBar()->isVisible());
+    viewer.horizontalScrollBar()->setValue(viewer.horizontalScrollBar()->maximum());
+    QVERIFY(!viewer.grab().isNull());
+    viewer.resize(viewer.RowWidth() + 40, 200);
+    uitest::Settle();
+    QCOMPARE(viewer.horizontalScrollBar()->maximum(), 0);
   }
 
   void opensOnPictureOrText() {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # desktop_install.sh BUILD_DIR: `cmake --install` puts the executable, the
 # menu entry (through pkexec), the polkit action (naming that executable and
-# keeping the display) and the icon where the desktop finds them.
+# keeping the display), the icon where the desktop finds them, and the help
+# page that the "More" menu opens, where the installed program looks for it.
 set -euo pipefail
 build="${1:?usage: desktop_install.sh BUILD_DIR}"
 prefix="$(mktemp -d)"
@@ -12,10 +13,12 @@ exe="$prefix/bin/quillmark"
 entry="$prefix/share/applications/quillmark.desktop"
 policy="$prefix/share/polkit-1/actions/com.quillmark.memcard.policy"
 icon="$prefix/share/icons/hicolor/scalable/apps/quillmark.svg"
-for f in "$exe" "$entry" "$policy" "$icon"; do [ -e "$f" ] || fail "not installed: $f"; done
+help="$prefix/share/doc/quillmark/quillmark.html"
+for f in "$exe" "$entry" "$policy" "$icon" "$help"; do [ -e "$f" ] || fail "not installed: $f"; done
 [ -x "$exe" ] || fail "$exe is not executable"
 grep -qx "Exec=pkexec $exe" "$entry" || fail "the menu entry does not start $exe through pkexec"
 grep -qx "Icon=quillmark" "$entry" || fail "the menu entry has no icon"
+grep -q 'id="reporting-a-problem"' "$help" || fail "the help page has no section on reporting a problem"
 grep -q "<annotate key=\"org.freedesktop.policykit.exec.path\">$exe</annotate>" "$policy" \
   || fail "the polkit action does not name $exe"
 grep -q '<annotate key="org.freedesktop.policykit.exec.allow_gui">true</annotate>' "$policy" \

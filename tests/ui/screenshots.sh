@@ -5,6 +5,7 @@
 #   home.png  the home page with a USB card reader's card and an SD card
 #   scan.png  the scan panel in the middle of a scan of the card
 #   tree.png  the tree panel
+#   browser-lost-volume.png  a wiped card's rebuilt volume, restored names
 # A window gets its shot from a file under tests/ui/shots/ (see
 # tests/ui/ScreenshotShot.h); nothing here changes.
 # The driver is $QM_SCREENSHOT_DRIVER, else build/default/tests/ui/qm_ui_screenshots.
@@ -22,8 +23,13 @@ command -v mkfs.fat >/dev/null || { echo "screenshots need mkfs.fat" >&2; exit 7
 set +e
 card="$("$source_dir/tests/fixtures/fixture.sh" ui_card)"
 rc=$?
+[ $rc -eq 0 ] || exit $rc
+# A wiped camera card for the lost volume's shot, opened as a disk image.
+QM_SHOT_LOST_VOLUME_CARD="$("$source_dir/tests/fixtures/fixture.sh" fat32_wiped_cards)"
+rc=$?
 set -e
 [ $rc -eq 0 ] || exit $rc
+export QM_SHOT_LOST_VOLUME_CARD
 
 machine="$(mktemp -d)"
 trap 'rm -rf "$machine"' EXIT

@@ -2,6 +2,7 @@
 //   browser-list.png    the photo folder as a list, one photo ticked
 //   browser-thumbs.png  the same folder as thumbnails, with miniatures
 //   preview-text.png    the note on the preview's Text page
+//   preview-text-utf8.png a diary in UTF-8 (accents, CJK) on the Text page
 //   preview-hex.png     a photo on the Hex page
 //   preview-picture.png the same photo on the Picture page
 //   search-date.png     the search dialog with "Date" open
@@ -55,7 +56,8 @@ bool BrowserShots(ShotContext& c) {
   CFileNode* folder = FindNamed(root, L"100CANON");
   CFileNode* photo = FindNamed(root, L"IMG_0001.JPG");
   CFileNode* note = FindNamed(root, L"NOTES.TXT");
-  if (!folder || !photo || !note) return false;
+  CFileNode* diary = FindNamed(root, L"DIARY.TXT");
+  if (!folder || !photo || !note || !diary) return false;
 
   page->PathTree()->setCurrentItem(page->PathTree()->ItemOf(folder));
   FileListModel* list = page->ListModel(0);
@@ -78,6 +80,7 @@ bool BrowserShots(ShotContext& c) {
   list->SetCheckState(list->RowOf(photo), 0);
 
   ok = SavePreview(c, note, DRFilePreviewDlg::kTextTab, QStringLiteral("preview-text")) && ok;
+  ok = SavePreview(c, diary, DRFilePreviewDlg::kTextTab, QStringLiteral("preview-text-utf8")) && ok;
   ok = SavePreview(c, photo, DRFilePreviewDlg::kHexTab, QStringLiteral("preview-hex")) && ok;
   ok = SavePreview(c, photo, DRFilePreviewDlg::kPictureTab, QStringLiteral("preview-picture")) && ok;
 
@@ -92,5 +95,5 @@ bool BrowserShots(ShotContext& c) {
 }  // namespace
 
 QM_SCREENSHOT(40, BrowserShots, QStringLiteral("browser-list"), QStringLiteral("browser-thumbs"),
-              QStringLiteral("preview-text"), QStringLiteral("preview-hex"), QStringLiteral("preview-picture"),
-              QStringLiteral("search-date"));
+              QStringLiteral("preview-text"), QStringLiteral("preview-text-utf8"), QStringLiteral("preview-hex"),
+              QStringLiteral("preview-picture"), QStringLiteral("search-date"));

@@ -1,0 +1,65 @@
+#include "ui/browser/FileNotes.h"
+
+#include <QLocale>
+#include <QStringList>
+
+#include "fs/FileNode.h"
+#include "scan/UnreadableBytes.h"
+#include "storage/SectorRanges.h"
+#include "ui/UiText.h"
+
+namespace {
+
+constexpr int kTextRestoredName = 3700;
+constexpr int kTextDamagedBadge = 3701;
+constexpr int kTextReassembledBadge = 3702;
+constexpr int kTextUnreadable = 3703;
+constexpr int kTextIncomplete = 3704;
+constexpr int kTextReassembled = 3705;
+
+const QColor kDamaged{0xC6, 0x28, 0x28};
+const QColor kReassembled{0x1E, 0x64, 0xB4};
+
+QString Kilobytes(uint64_t bytes) {
+  QLocale locale;
+  locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+  return locale.toString(static_cast<qulonglong>((bytes + 1023) / 1024));
+}
+
+}  // namespace
+
+FileNotes NotesOf(const CFileNode* node, const SectorRanges* unreadable) {
+  FileNotes notes;
+  const IFileProperties* record = node ? node->GetRecord() : nullptr;
+  if (!record) return notes;
+  const uint16_t state = record->GetState();
+  notes.restoredName = state & STATE_NAME_RESTORED;
+  notes.reassembled = state & STATE_REASSEMBLED;
+  notes.size = record->GetSize();
+  if (unreadable && !record->IsDirectory()) notes.unreadableBytes = qm::UnreadableBytes(node, *unreadable);
+  notes.damaged = (state & STATE_DAMAGED) || notes.unreadableBytes > 0;
+  return notes;
+}
+
+std::vector<CellBadge> NoteBadges(const FileNotes& notes) {
+  std::vector<CellBadge> badges;
+  if (notes.damaged) badges.push_back({UiText(kTextDamagedBadge), kDamaged});
+  if (notes.reassembled) badges.push_back({UiText(kTextReassembledBadge), kReassembled});
+  return badges;
+}
+
+QString UnreadableText(uint64_t unreadableBytes, uint64_t size) {
+  return UiText(kTextUnreadable).arg(Kilobytes(unreadableBytes), Kilobytes(size));
+}
+
+QString NotesToolTip(const FileNotes& notes) {
+  QStringList lines;
+  if (notes.restoredName) lines << UiText(kTextRestoredName);
+  if (notes.unreadableBytes > 0) {
+    lines << UnreadableText(notes.unreadableBytes, notes.size);
+  } else if (notes.damaged) {
+    lines << UiText(kTextIncomplete);
+  }
+  if (notes.reassembled) lines << UiText(kTextReassembled);
+  return lines.join(QLatin1Char('\n'));
+}
