@@ -489,19 +489,30 @@ TEST(CliRun, SavedScanOfAPartitionFindsItOnItsDisk) {
   QM_FIXTURE(image, "fat16_mbr");
   LoopDevice loop(image, true);
   if (loop.Node().empty()) GTEST_SKIP() << "no free loop device";
-  Outcome devices = Recover("devices");
-  std::istringstream lines(devices.out);
-  std::string line, number;
-  while (std::getline(lines, line)) {
-    if (line.find(loop.Node() + " at sector 2048") == std::string::npos) continue;
-    std::istringstream words(line);
-    words >> number;
-  }
-  ASSERT_FALSE(number.empty()) << devices.out;
+  // The partition's number in "devices" shifts when another program attaches
+  // or detaches a loop device meanwhile; the number is read again after use
+  // and the scan repeated until it held throughout.
+  auto numberOfPartition = [&loop]() {
+    std::istringstream lines(Recover("devices").out);
+    std::string line, number;
+    while (std::getline(lines, line)) {
+      if (line.find(loop.Node() + " at sector 2048") == std::string::npos) continue;
+      std::istringstream words(line);
+      words >> number;
+    }
+    return number;
+  };
   qmtest::TempDir work;
   const std::string saved = (work.path() / "part.qms").string();
-  ASSERT_EQ(Recover("scan " + number + " --save '" + saved + "'").code, 0);
-  Outcome fresh = Recover("recover " + number + " --to '" + (work.path() / "fresh").string() + "'");
+  std::string number;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    number = numberOfPartition();
+    ASSERT_FALSE(number.empty());
+    fs::remove_all(work.path() / "fresh");
+    ASSERT_EQ(Recover("scan " + number + " --save '" + saved + "'").code, 0);
+    Recover("recover " + number + " --to '" + (work.path() / "fresh").string() + "'");
+    if (numberOfPartition() == number) break;
+  }
   Outcome reopened = Recover("recover --session '" + saved + "' --to '" + (work.path() / "reopened").string() + "'");
   ASSERT_EQ(reopened.code, 0) << reopened.out << reopened.err;
   EXPECT_NE(reopened.out.find("connected and unchanged: " + loop.Node() + " at sector 2048"), std::string::npos)
