@@ -1,90 +1,94 @@
-// scan_throughput IMAGE: the whole combined scan (every engine of the scan
-// options through the read-ahead ring, statistics and ranking; no tree) of
-// an image, against a plain sequential read of the same file.
-// Last line: "scan <X> MB/s, plain <Y> MB/s, peak <Z> MiB".
-#include <fcntl.h>
+// scan_throughput IMAGE [ROUNDS]: the whole scan of an image as the
+// programs run it (every engine of the scan options through the read-ahead
+// ring, ranking, the trees of the partitions found and the carved files),
+// against `cat` and `cp` of the same image in the same run; best of ROUNDS
+// (3) runs of each. The copy of `cp` goes beside the image.
+// Last line: "scan X s: R x cat, S x cp" (wall-clock times).
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
-#include "fs/IFileSystemSearchController.h"
-#include "fs/RawFileInfo.h"
-#include "fs/SearchedPartitionInfo.h"
-#include "scan/CombinedScan.h"
-#include "scan/ScanEngines.h"
+#include "PeerTimes.h"
+#include "fs/FileNode.h"
+#include "partition/PartitionTableAnalyze.h"
+#include "scan/BuildRootFileNode.h"
 #include "storage/DiskDev.h"
 
 namespace {
 
-double CpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
+struct Scan {
+  bench::Times times;
+  size_t partitions = 0;
+  uint32_t files = 0;
+};
 
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-// MB/s of a plain sequential read in 3 MiB pieces; -1 when unreadable.
-double PlainRead(const char* path, uint64_t* bytes) {
-  int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  std::vector<char> buffer(3 << 20);
-  *bytes = 0;
-  auto start = std::chrono::steady_clock::now();
-  ssize_t n;
-  while ((n = read(fd, buffer.data(), buffer.size())) > 0) *bytes += static_cast<uint64_t>(n);
-  double s = Seconds(start);
-  close(fd);
-  return *bytes / 1e6 / s;
+bool ScanOnce(const char* path, Scan* out) {
+  const auto start = std::chrono::steady_clock::now();
+  const double cpuBefore = bench::CpuOfSelf();
+  CDiskDev device(path);
+  if (device.GetSectorCount() == 0) return false;
+  std::vector<PartitionRecord> records;
+  AnalysePartitionTable(&device, records);
+  std::vector<PartitionEntry> entries;
+  for (const PartitionRecord& r : records) entries.push_back({r.fileSystemType, r.startSector, r.length});
+  ScanReport report;
+  std::unique_ptr<CFileSystemNode> root(BuildRootFileNode(&device, nullptr, entries, ScanProgress{}, &report));
+  out->times.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  out->times.cpu = bench::CpuOfSelf() - cpuBefore;
+  if (!root) return false;
+  out->partitions = report.partitions.size();
+  out->files = root->Statistics().files;
+  return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: scan_throughput IMAGE\n");
+  if (argc < 2 || argc > 3) {
+    std::fprintf(stderr, "usage: scan_throughput IMAGE [ROUNDS]\n");
     return 2;
   }
-  uint64_t bytes = 0;
-  // Twice: the first pass brings the file into the page cache.
-  PlainRead(argv[1], &bytes);
-  double plain = PlainRead(argv[1], &bytes);
-  if (plain < 0) {
-    std::fprintf(stderr, "scan_throughput: cannot read %s\n", argv[1]);
+  const char* image = argv[1];
+  const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+  const std::string folder = bench::FolderBeside(image);
+  if (folder.empty()) {
+    std::fprintf(stderr, "scan_throughput: cannot make a folder beside %s\n", image);
+    return 1;
+  }
+  bench::Times cat, cp;
+  const bool peers = bench::TimePeers(image, folder, rounds, &cat, &cp);
+  std::filesystem::remove_all(folder);
+  if (!peers) {
+    std::fprintf(stderr, "scan_throughput: cat or cp of %s failed\n", image);
     return 1;
   }
 
-  CDiskDev device(argv[1]);
-  const uint64_t sectors = device.GetSectorCount();
-  EngineList engines;
-  CreateScanEngines(engines);
-  CRawFileSet carved;
-  SetIterator carvedFiles(&carved);
-  std::vector<IFileSystemSearchController*> list;
-  for (auto& e : engines) {
-    e->SetRawFileSet(&carvedFiles);
-    list.push_back(e.get());
+  Scan best;
+  best.times.wall = 1e30;
+  for (int r = 0; r < rounds; ++r) {
+    Scan scan;
+    if (!ScanOnce(image, &scan)) {
+      std::fprintf(stderr, "scan_throughput: cannot scan %s\n", image);
+      return 1;
+    }
+    if (scan.times.wall < best.times.wall) best = scan;
   }
-  std::vector<CSearchedPartitionInfo*> found;
-  auto start = std::chrono::steady_clock::now();
-  const double cpuBefore = CpuSeconds();
-  RunCombinedScan(&device, list, found, nullptr);
-  double scanSeconds = Seconds(start);
-  // On a busy machine the processor time tells more than the clock.
-  const double scanCpu = CpuSeconds() - cpuBefore;
-  double scan = sectors * 512.0 / 1e6 / scanSeconds;
-
-  std::printf("engines %zu, %.1f MB, %.2f s (%.2f s of processor time), %zu partitions, %zu carved files\n",
-              engines.size(), sectors * 512.0 / 1e6, scanSeconds, scanCpu, found.size(), carved.Size());
-  for (auto* p : found) delete p;
+  const double megabytes = std::filesystem::file_size(image) / 1e6;
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("scan %.0f MB/s, plain %.0f MB/s, peak %.0f MiB\n", scan, plain, usage.ru_maxrss / 1024.0);
+  std::printf("%s: %.1f MB, %zu partitions, %u files; %s\n", image, megabytes, best.partitions, best.files,
+              bench::LoadText().c_str());
+  std::printf("scan %.2f s (%.2f s of processor time), %.0f MB/s, peak %.0f MiB\n", best.times.wall, best.times.cpu,
+              megabytes / best.times.wall, usage.ru_maxrss / 1024.0);
+  std::printf("cat  %.2f s (%.2f s), cp %.2f s (%.2f s)\n", cat.wall, cat.cpu, cp.wall, cp.cpu);
+  std::printf("processor time: %.2f x cat, %.2f x cp\n", best.times.cpu / cat.cpu, best.times.cpu / cp.cpu);
+  std::printf("scan %.2f s: %.2f x cat, %.2f x cp\n", best.times.wall, best.times.wall / cat.wall,
+              best.times.wall / cp.wall);
   return 0;
 }

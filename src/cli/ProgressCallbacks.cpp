@@ -32,6 +32,7 @@ void CliScanCallback::SetRange(uint64_t, uint64_t high) {
 }
 
 void CliScanCallback::SetPosition(uint64_t position) {
+  if (!line_.Due()) return;
   const double seconds = Since(start_);
   const double done = static_cast<double>(position + 1);
   char rate[32];
@@ -70,6 +71,7 @@ int CliBuildCallback::Poll() { return CancelAnswer(); }
 std::wstring CliBuildCallback::LoadText(int id) { return ::LoadText(id); }
 
 int CliBuildCallback::Draw(bool force) {
+  if (!line_.Due(force)) return CancelAnswer();
   const double seconds = Since(start_);
   line_.Show(caption_ + ": " + Percent(position_, total_) + " (" + std::to_string(position_) + " of " +
                  std::to_string(total_) + "), " + TimesText(seconds, position_, total_),
@@ -100,19 +102,20 @@ int CliRecoverCallback::BytesUnwritten(uint64_t n) {
 }
 
 int CliRecoverCallback::SetCurrentFile(const wchar_t* name) {
-  current_ = WideToUtf8(name);
+  current_ = name;
   return Draw(false);
 }
 
 int CliRecoverCallback::Poll() { return CancelAnswer(); }
 
 int CliRecoverCallback::Draw(bool force) {
+  if (!line_.Due(force)) return CancelAnswer();
   const double seconds = Since(start_);
   char rate[32];
   std::snprintf(rate, sizeof rate, "%.1f MB/s", seconds > 0 ? saved_ / 1e6 / seconds : 0.0);
   line_.Show("Saving: " + std::to_string(filesDone_) + " of " + std::to_string(files_) + " files, " +
                  SizeText(saved_) + " of " + SizeText(bytes_) + ", " + rate + ", " +
-                 TimesText(seconds, static_cast<double>(saved_), static_cast<double>(bytes_)) + "  " + current_,
+                 TimesText(seconds, static_cast<double>(saved_), static_cast<double>(bytes_)) + "  " + WideToUtf8(current_),
              force);
   return CancelAnswer();
 }

@@ -70,6 +70,6 @@ private:
   int filesDone_ = 0;
   uint64_t bytes_ = 0;
   uint64_t saved_ = 0;
-  std::string current_;
+  std::wstring current_;  // turned into text only when drawn
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };

@@ -4,17 +4,30 @@
 
 #include <cstdio>
 
+namespace {
+
+constexpr int kRedrawMs = 200;
+
+}  // namespace
+
 ProgressLine::ProgressLine() : enabled_(isatty(STDERR_FILENO) == 1) {}
 
 void ProgressLine::Show(const std::string& text, bool force) {
   if (!enabled_) return;
   std::lock_guard<std::mutex> lock(mutex_);
   auto now = std::chrono::steady_clock::now();
-  if (!force && shown_ && now - last_ < std::chrono::milliseconds(200)) return;
+  if (!force && shown_ && now - last_ < std::chrono::milliseconds(kRedrawMs)) return;
   last_ = now;
   shown_ = true;
   std::fprintf(stderr, "\r\033[K%s", text.c_str());
   std::fflush(stderr);
+}
+
+bool ProgressLine::Due(bool force) {
+  if (!enabled_) return false;
+  if (force) return true;
+  std::lock_guard<std::mutex> lock(mutex_);
+  return !shown_ || std::chrono::steady_clock::now() - last_ >= std::chrono::milliseconds(kRedrawMs);
 }
 
 void ProgressLine::Finish() {

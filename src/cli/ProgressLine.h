@@ -12,6 +12,8 @@ public:
   bool Enabled() const { return enabled_; }
   // Redraws the line, at most five times a second unless forced.
   void Show(const std::string& text, bool force = false);
+  // Whether Show would draw now: callers skip making the text otherwise.
+  bool Due(bool force = false);
   // Ends the line so that the next output starts on a fresh one.
   void Finish();
 

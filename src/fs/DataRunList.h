@@ -6,7 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <vector>
 
 struct DataRun {
   uint64_t start;
@@ -33,11 +33,11 @@ public:
   const DataRun* Next();
   bool AtEnd() const { return cursor_ >= runs_.size(); }
 
-  const std::deque<DataRun>& Runs() const { return runs_; }
+  const std::vector<DataRun>& Runs() const { return runs_; }
   size_t RunCount() const { return runs_.size(); }
 
 private:
-  std::deque<DataRun> runs_;
+  std::vector<DataRun> runs_;  // most files have one run: no more room than that
   size_t cursor_ = 0;
 };
 

@@ -4,13 +4,15 @@
 #include <cstring>
 
 #include "storage/IStorageDev.h"
+#include "storage/RingView.h"
 
 ByteWindowReader::ByteWindowReader(IStorageDev* device, uint64_t startSector) : device_(device), start_(startSector) {}
 
 bool ByteWindowReader::Load(uint64_t window) {
-  if (window == window_) return valid_ > 0;
+  if (window == window_ && !ViewEnded()) return valid_ > 0;
   window_ = window;
   valid_ = 0;
+  ringReleases_ = nullptr;
   if (window > (~0ull - start_) / kWindowSectors) return false;
   uint64_t first = start_ + window * kWindowSectors;
   uint64_t total = device_->GetSectorCount();
@@ -19,10 +21,18 @@ bool ByteWindowReader::Load(uint64_t window) {
   // buffer grows to what was needed so far (a small file near the device's
   // end, or a walk that fails in the header, never needs the whole window).
   uint64_t available = std::min<uint64_t>(kWindowSectors + 1, total - first);
+  if (const ByteSpan view = qm::RingView(device_, first, available); !view.empty()) {
+    ringReleases_ = qm::RingReleases(device_);
+    viewReleases_ = ringReleases_->load(std::memory_order_relaxed);
+    data_ = view.data();
+    valid_ = view.size();
+    return true;
+  }
   if (capacity_ < available * kSectorSize) {
     buffer_.reset(new uint8_t[available * kSectorSize]);
     capacity_ = available * kSectorSize;
   }
+  data_ = buffer_.get();
   if (device_->ReadSectors(buffer_.get(), first, available)) {
     valid_ = available * kSectorSize;
     return true;
@@ -42,7 +52,7 @@ const uint8_t* ByteWindowReader::ByteAt(uint64_t offset, uint64_t needed) {
   uint64_t inWindow = offset - window * kWindowBytes;
   if (inWindow >= valid_) return nullptr;
   if (needed > 0 && valid_ - inWindow < needed) return nullptr;
-  return buffer_.get() + inWindow;
+  return data_ + inWindow;
 }
 
 ByteSpan ByteWindowReader::SpanAt(uint64_t offset) {

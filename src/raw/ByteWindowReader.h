@@ -1,9 +1,12 @@
 // An analyser's view of a carved file: bytes at file offsets, read from the
 // device in windows of 512 KiB (plus one sector, so that up to 512 bytes past
 // a window's end are contiguous). Each reader owns its window, so two scans
-// or a preview never share one.
+// or a preview never share one. During the sweep a window the scan's ring
+// holds whole is looked at where it lies, until the scan releases a block
+// of the ring; the window is then fetched again.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -46,9 +49,20 @@ public:
 
 private:
   bool Load(uint64_t window);
+  // True while the loaded window is a view of the ring that the scan has
+  // since given blocks back from.
+  bool ViewEnded() const {
+    return ringReleases_ && ringReleases_->load(std::memory_order_relaxed) != viewReleases_;
+  }
 
   IStorageDev* device_;
   uint64_t start_;
+  // The loaded window: in buffer_, or where the scan's ring holds it.
+  const uint8_t* data_ = nullptr;
+  // For a view of the ring: the ring's count of released blocks, and its
+  // value when the view was taken.
+  const std::atomic<uint64_t>* ringReleases_ = nullptr;
+  uint64_t viewReleases_ = 0;
   std::unique_ptr<uint8_t[]> buffer_;
   uint64_t capacity_ = 0;    // bytes allocated
   uint64_t window_ = ~0ull;  // loaded window index

@@ -6,7 +6,8 @@
 #include "fs/ScanOptions.h"
 #include "fs/ScanStatistics.h"
 #include "raw/AnalyserRegistry.h"
-#include "storage/StorageDevCache.h"
+#include "storage/IStorageDev.h"
+#include "storage/RingView.h"
 
 namespace {
 
@@ -65,18 +66,10 @@ void CRAWSearchController::BeginSearchWith(AnalyserList analysers) {
 int CRAWSearchController::SearchBlock(uint64_t firstSector, uint64_t sectorCount, ScanStatistics* statistics) {
   if (analysers_.empty() || sectorCount == 0 || !device_) return 1;
 
-  // The scan's ring holds the block already: read it where it lies. A
-  // block whose read failed is all zeros there, so nothing in it matches.
-  if (device_->GetDeviceType() == DEVICE_CACHE) {
-    if (auto* cache = dynamic_cast<StorageDevCache*>(device_)) {
-      const StorageDevieBufferAsyn::Buffer& block = cache->CurrentBuffer();
-      if (cache->FilledCount() > 0 && block.firstSector == firstSector) {
-        if (block.sectorCount > 0) {
-          SearchSectors(block.data.get(), firstSector, std::min(sectorCount, block.sectorCount), statistics);
-        }
-        return 1;
-      }
-    }
+  // The scan's ring holds the block already: read it where it lies.
+  if (const ByteSpan view = qm::RingView(device_, firstSector, sectorCount); !view.empty()) {
+    SearchSectors(view.data(), firstSector, sectorCount, statistics);
+    return 1;
   }
 
   // Any other device (or a block that is not the ring's current one): read

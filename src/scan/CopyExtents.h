@@ -10,8 +10,11 @@ struct RecoveryJob;
 // Allocation units per NTFS compression unit.
 constexpr uint64_t kCompressionUnitClusters = 16;
 
-// Copies size bytes of the runs into the sink, reading at most 128 sectors
-// per device call; sparse runs give zeros. A read that fails is read again
+// Copies size bytes of the runs into the sink in pieces of 1 MiB, the next
+// piece read while the last is written (a file sink), or inside the kernel
+// where the device is an image file that can be copied to the target
+// (falling back to reads and writes wherever that stops); sparse runs give
+// zeros. A read that fails is read again
 // around its bad sectors, which give zeros and are added to the job's
 // unreadable parts of the file, as are sectors past the device's end. When
 // the runs end first the copy is shorter, without an error. Returns 0

@@ -99,6 +99,33 @@ bool OutputSink::WriteZeros(uint64_t length) {
   return true;
 }
 
+int64_t OutputSink::CopyFrom(int fd, uint64_t offset, uint64_t length) {
+  if (fd_ < 0) {
+    errno = EBADF;
+    return -1;
+  }
+  uint64_t done = 0;
+  while (done < length) {
+    loff_t from = static_cast<loff_t>(offset + done);
+    const ssize_t n = copy_file_range(fd, &from, fd_, nullptr, static_cast<size_t>(length - done), 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (done > 0 || n == 0) break;
+      return -1;
+    }
+    done += static_cast<uint64_t>(n);
+  }
+  written_ += done;
+  return static_cast<int64_t>(done);
+}
+
+bool OutputSink::Unwrite(uint64_t length) {
+  if (fd_ < 0 || length > written_) return false;
+  if (lseek(fd_, -static_cast<off_t>(length), SEEK_CUR) < 0) return false;
+  written_ -= length;
+  return true;
+}
+
 long OutputSink::Read(void* buffer, size_t length) {
   if (fd_ < 0) return -1;
   ssize_t n;

@@ -35,6 +35,16 @@ public:
   // a memory write only when the whole piece fits.
   bool Write(const void* data, size_t length);
   bool WriteZeros(uint64_t length);
+  // Copies up to length bytes of the file fd from offset to the end of a
+  // file sink inside the kernel (copy_file_range), without the bytes
+  // passing through this process. The count copied (short at the source's
+  // end or where it failed), or -1 with errno when nothing could be copied;
+  // neither is remembered as the sink's error, the caller may write the
+  // bytes instead.
+  int64_t CopyFrom(int fd, uint64_t offset, uint64_t length);
+  // Takes back the last length bytes written to a file sink, so that they
+  // are written again.
+  bool Unwrite(uint64_t length);
   // Reads from the current position of a file sink; the count read, or -1.
   long Read(void* buffer, size_t length);
   void Close();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,9 @@
 
 class IFileRecoverCallback;
 class IStorageDev;
+namespace qm {
+class PieceReader;
+}
 
 // Results of the writing operations.
 enum RecoverResult { RECOVER_DONE = 0, RECOVER_FAILED = 1, RECOVER_CANCELLED = 2 };
@@ -25,6 +29,15 @@ struct RecoveryJob {
   // as zeros), and why its source failed when it did.
   std::vector<FilePart> unreadable;
   FileFailReason sourceFailure = FAIL_NONE;
+
+  // How the bytes travel: the thread that reads ahead (started when a file
+  // first needs it), and whether an image may still be copied to the
+  // target inside the kernel (false once the two file systems refused).
+  std::shared_ptr<qm::PieceReader> pieceReader;
+  bool copyInKernel = true;
+  // The device's size, asked once per run (a disk answers it with several
+  // system calls); 0 until then.
+  uint64_t deviceSectors = 0;
 
   // What a walk did, for the front ends' summaries. Every file the walk
   // began has an outcome; the files saved (complete or damaged) are the

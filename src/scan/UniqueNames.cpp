@@ -59,8 +59,9 @@ bool RenameNoReplace(const TargetFolder& folder, const std::string& temp, const 
 
 bool CreateTemporaryFile(const TargetFolder& folder, TemporaryFile* out) {
   static std::atomic<unsigned> counter{0};
+  static const std::string prefix = ".quillmark-" + std::to_string(getpid()) + "-";
   for (int attempt = 0; attempt < kMaxNameVariants; ++attempt) {
-    const std::string name = ".quillmark-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".part";
+    const std::string name = prefix + std::to_string(counter++) + ".part";
     const int fd = CreateNewFile(folder, name);
     if (fd >= 0) {
       out->fd = fd;

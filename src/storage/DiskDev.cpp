@@ -42,3 +42,13 @@ bool CDiskDev::ReadSectors(void* buffer, uint64_t firstSector, uint64_t count) {
   bool failed = false;
   return PreadSectors(fd_, buffer, firstSector, count, &failed) == count && !failed;
 }
+
+bool CDiskDev::SectorFile(uint64_t first, uint64_t count, int* fd, uint64_t* offset) {
+  const uint64_t size = sectorCount_.load(std::memory_order_relaxed);
+  if (fd_ < 0 || !isRegularFile_ || first >= size || count > size - first) return false;
+  // Sectors the image's map never rescued are unreadable, whatever the file holds there.
+  if (!unreadable_.Empty() && unreadable_.CountIn(first, count) != 0) return false;
+  *fd = fd_;
+  *offset = first * kSectorSize;
+  return true;
+}

@@ -16,10 +16,11 @@
 #include <utility>
 
 #include "storage/DiskQuery.h"
+#include "storage/ISectorFile.h"
 #include "storage/IStorageDev.h"
 #include "storage/SectorRanges.h"
 
-class CDiskDev : public IStorageDev {
+class CDiskDev : public IStorageDev, public qm::ISectorFile {
 public:
   static constexpr int kMaxDiskNumber = 31;
 
@@ -36,6 +37,9 @@ public:
   // when the geometry cannot be read.
   uint64_t GetSectorCount() override;
   int GetDeviceType() override { return DEVICE_DISK; }
+  // Images only (a block device is no file to copy from), and only for
+  // sectors that read as the file holds them (none of Unreadable).
+  bool SectorFile(uint64_t first, uint64_t count, int* fd, uint64_t* offset) override;
   virtual int GetBusType() { return busType_; }
 
   // The geometry in 512-byte sectors with the media type (11 removable,

@@ -5,9 +5,10 @@
 
 #include <memory>
 
+#include "storage/ISectorFile.h"
 #include "storage/IStorageDev.h"
 
-class CPartitionDevice : public IStorageDev {
+class CPartitionDevice : public IStorageDev, public qm::ISectorFile {
 public:
   CPartitionDevice(IStorageDev* parent, uint64_t firstSector, uint64_t length)
       : parent_(parent), first_(firstSector), length_(length) {}
@@ -19,6 +20,12 @@ public:
   }
   uint64_t GetSectorCount() override { return override_ ? override_->GetSectorCount() : length_; }
   int GetDeviceType() override { return DEVICE_PARTITION; }
+  // The parent's file, when the window reads its parent and that is one.
+  bool SectorFile(uint64_t s, uint64_t n, int* fd, uint64_t* offset) override {
+    auto* file = dynamic_cast<qm::ISectorFile*>(parent_);
+    if (override_ || !file || s >= length_ || n > length_ - s) return false;
+    return file->SectorFile(s + first_, n, fd, offset);
+  }
 
   uint64_t GetStartSector() const { return first_; }
   IStorageDev* GetParent() const { return parent_; }

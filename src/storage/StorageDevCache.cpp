@@ -46,8 +46,36 @@ bool StorageDevieBufferAsyn::Allocate() {
   }
   ::madvise(memory, kRingBytes, MADV_HUGEPAGE);
   std::shared_ptr<unsigned char[]> ring(static_cast<unsigned char*>(memory), [](unsigned char* p) { std::free(p); });
-  for (int i = 0; i < c_block_count; ++i) buffers[i].data = std::shared_ptr<unsigned char[]>(ring, ring.get() + i * kBlockBytes);
+  // The first block of memory is taken first.
+  for (int i = c_block_count - 1; i >= 0; --i)
+    spare_.push_back(std::shared_ptr<unsigned char[]>(ring, ring.get() + i * kBlockBytes));
+  lastRelease_ = std::chrono::steady_clock::now();
   return true;
+}
+
+bool StorageDevieBufferAsyn::WaitForRoom(std::unique_lock<std::mutex>& lock) {
+  const auto patience = std::chrono::milliseconds(c_patience_ms);
+  for (;;) {
+    if (stop.load()) return false;
+    const int filled = filledCount.load();
+    if (filled < c_lead_blocks) return true;
+    if (filled < kBlocks) {
+      // Ahead enough while the consumer keeps releasing blocks.
+      const auto due = lastRelease_ + patience;
+      if (std::chrono::steady_clock::now() >= due) return true;
+      blockFreed.wait_until(lock, due);
+    } else {
+      blockFreed.wait(lock);
+    }
+  }
+}
+
+void StorageDevieBufferAsyn::Release() {
+  Buffer& b = buffers[readIndex];
+  spare_.push_back(b.data);
+  readIndex = (readIndex + 1) % kBlocks;
+  filledCount.fetch_sub(1, std::memory_order_release);
+  lastRelease_ = std::chrono::steady_clock::now();
 }
 
 void StorageDevieBufferAsyn::AddUnreadable(const SectorRanges& ranges) {
@@ -87,12 +115,13 @@ bool StorageDevieBufferAsyn::batch_read_sector(unsigned char* destination, uint6
 
 void StorageDevieBufferAsyn::Produce() {
   for (uint64_t position = 0; position < deviceSectors; position += kBlockSectors) {
+    Buffer& b = buffers[writeIndex];
     {
       std::unique_lock<std::mutex> lock(stateLock);
-      blockFreed.wait(lock, [&] { return stop.load() || filledCount.load() < kBlocks; });
-      if (stop.load()) break;
+      if (!WaitForRoom(lock)) break;
+      b.data = spare_.back();
+      spare_.pop_back();
     }
-    Buffer& b = buffers[writeIndex];
     uint64_t read = 0;
     if (!batch_read_sector(b.data.get(), position, kBlockSectors, &read)) break;
     b.sectorCount = read;
@@ -178,8 +207,10 @@ void StorageDevCache::ReleaseBlock() {
     // A release without a held block would hand the producer a buffer the
     // consumer never had, and the count would go negative.
     if (ring_->filledCount.load() <= 0) return;
-    ring_->readIndex = (ring_->readIndex + 1) % kBlocks;
-    ring_->filledCount.fetch_sub(1, std::memory_order_release);
+    // Views of the consumer's blocks end here, before the producer may
+    // have the buffer.
+    releases_.fetch_add(1, std::memory_order_relaxed);
+    ring_->Release();
   }
   ring_->blockFreed.notify_all();
 }
@@ -225,4 +256,16 @@ bool StorageDevCache::ReadSectors(void* buffer, uint64_t first, uint64_t count) 
   LogUnreadable(fresh);
   ring_->AddUnreadable(fresh);
   return true;
+}
+
+const unsigned char* StorageDevCache::HeldView(uint64_t first, uint64_t count) const {
+  const int filled = ring_->filledCount.load(std::memory_order_acquire);
+  int index = ring_->readIndex;
+  for (int k = 0; k < filled; ++k) {
+    const StorageDevieBufferAsyn::Buffer& b = ring_->buffers[index];
+    if (first >= b.firstSector && count <= b.sectorCount && first - b.firstSector <= b.sectorCount - count)
+      return b.data.get() + (first - b.firstSector) * kSectorSize;
+    index = (index + 1) % kBlocks;
+  }
+  return nullptr;
 }

@@ -2,6 +2,13 @@
 // thread reads the device in order into 20 buffers of 6,144 sectors while
 // the scan works on earlier blocks.
 //
+// While the scan keeps pace, the producer stays only c_lead_blocks ahead
+// and the buffers take their memory from a pool, the most recently freed
+// first: what the producer reads into, and what the scan then reads, is
+// still in the processor's cache, and most of the ring's memory is never
+// touched. Once the scan has released nothing for c_patience_ms (a long
+// look at one block), the producer fills the rest of the ring.
+//
 // The scan worker (the consumer) waits for a block, works on the buffer at
 // the read index and releases it; buffers between the read and write
 // indices belong to the consumer, the others to the producer.
@@ -19,12 +26,14 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "storage/IStorageDev.h"
 #include "storage/SectorRanges.h"
@@ -36,6 +45,8 @@ public:
   static constexpr int c_block_count = 20;
   static constexpr uint64_t c_block_sectors = 6144;
   static constexpr uint64_t c_chunk_sectors = 1024;
+  static constexpr int c_lead_blocks = 3;
+  static constexpr int c_patience_ms = 2;
 
   struct Buffer {
     // The block's bytes, zeros after the sectors it holds; a part of the
@@ -58,6 +69,8 @@ public:
   bool batch_read_sector(unsigned char* destination, uint64_t first, uint64_t count, uint64_t* sectorsRead);
 
   void Produce();
+  // The consumer's side of giving a block back, under stateLock.
+  void Release();
   void AddUnreadable(const SectorRanges& ranges);
   SectorRanges Unreadable() const;
 
@@ -75,6 +88,15 @@ public:
   Buffer buffers[c_block_count];
 
 private:
+  // Waits, under lock, until the producer may fill the next buffer; false
+  // once stopped.
+  bool WaitForRoom(std::unique_lock<std::mutex>& lock);
+
+  // Under stateLock: the memory of the buffers not in use, the most
+  // recently freed last, and when the consumer last released a block.
+  std::vector<std::shared_ptr<unsigned char[]>> spare_;
+  std::chrono::steady_clock::time_point lastRelease_;
+
   mutable std::mutex unreadableLock_;
   SectorRanges unreadable_;
 };
@@ -117,6 +139,12 @@ public:
   const unsigned char* CurrentBlockData() const { return ring_->buffers[ring_->readIndex].data.get(); }
   // Hands the current block back to the producer; nothing when none is held.
   void ReleaseBlock();
+  // Sectors first..first + count where one of the consumer's blocks holds
+  // them all, else null (qm::RingView is the engines' way to this).
+  const unsigned char* HeldView(uint64_t first, uint64_t count) const;
+  // How many blocks the consumer has released: a view taken from its
+  // blocks lasts while this stays the same.
+  const std::atomic<uint64_t>& Releases() const { return releases_; }
 
   // The sectors found unreadable so far, by the producer and by reads
   // beyond the ring.
@@ -131,6 +159,7 @@ private:
   IStorageDev* inner_;
   bool ready_ = false;
   std::function<bool()> cancelCheck_;
+  std::atomic<uint64_t> releases_{0};
   std::unique_ptr<CInterruptibleDev> beyond_;  // reads beyond the ring
   std::thread producer_;
 };

@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "MemoryDev.h"
+#include "PatternDev.h"
+#include "storage/StorageDevCache.h"
+
+using qmtest::CPatternDev;
 
 namespace {
 
@@ -89,4 +96,41 @@ TEST(ByteWindowReader, FindSearchesWholeWindowsAndHonoursLimitAndDeviceEnd) {
   int before = device.Reads();
   EXPECT_EQ(reader.Find(marker, 2, W, 3 * W), static_cast<int64_t>(2 * W + 100));
   EXPECT_LE(device.Reads() - before, 2);  // one read per window, not per byte
+}
+
+TEST(ByteWindowReader, LooksAtTheRingsBlockInTheSweepAndFetchesTheWindowAgainOnceTheBlockIsReleased) {
+  constexpr uint64_t B = StorageDevieBufferAsyn::c_block_sectors;
+  constexpr int kRing = StorageDevieBufferAsyn::c_block_count;
+  CPatternDev disk((kRing + 1) * B);
+  StorageDevCache cache(&disk);
+  ASSERT_TRUE(cache.WaitForBlock());
+  const unsigned char* block = cache.CurrentBlockData();
+
+  // A window inside the held block is a view of it.
+  ByteWindowReader reader(&cache, 8);
+  ASSERT_EQ(reader.ByteAt(0, W + kSectorSize), block + 8 * kSectorSize);
+  // One running into the next block is read, and reads right.
+  ByteWindowReader across(&cache, B - 8);
+  const uint8_t* p = across.ByteAt(0, W);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(CPatternDev::FirstMismatch(p, B - 8, ByteWindowReader::kWindowSectors), ByteWindowReader::kWindowSectors);
+
+  // With the ring full, the released block's memory is the only free one:
+  // the producer reads the ring's next block into it.
+  auto waitForFullRing = [&] {
+    while (cache.FilledCount() < kRing) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  };
+  waitForFullRing();
+  cache.ReleaseBlock();
+  waitForFullRing();
+  ASSERT_EQ(CPatternDev::FirstMismatch(block, kRing * B, 1), 1u);
+
+  // The same window, asked again: its own sectors, not what the ring holds now.
+  p = reader.ByteAt(0, W);
+  ASSERT_NE(p, nullptr);
+  EXPECT_NE(p, block + 8 * kSectorSize);
+  EXPECT_EQ(CPatternDev::FirstMismatch(p, 8, ByteWindowReader::kWindowSectors), ByteWindowReader::kWindowSectors);
+  uint64_t number = 0;
+  ASSERT_TRUE(reader.Le64(W - 8, &number));
+  EXPECT_EQ(number, 8 + ByteWindowReader::kWindowSectors - 1);
 }

@@ -11,6 +11,7 @@
 #include "PatternDev.h"
 #include "TestSupport.h"
 #include "storage/InterruptibleDev.h"
+#include "storage/RingView.h"
 #include "storage/StorageDevCache.h"
 
 using qmtest::CFaultInjectingDev;
@@ -93,6 +94,29 @@ TEST(StorageDevCache, ServesRequestsSpanningBuffersFromTheRingAndOthersFromTheDe
     EXPECT_EQ(dev.Reads().back().first, c.first);
   }
   EXPECT_FALSE(cache.ReadSectors(buf.data(), 50 * B + 17, 1));
+}
+
+TEST(StorageDevCache, RingViewShowsRangesInsideOneHeldBlockWhereTheyLie) {
+  CPatternDev disk(30 * B);
+  StorageDevCache cache(&disk);
+  EXPECT_TRUE(qm::RingView(&disk, 0, 1).empty());  // not the ring
+  EXPECT_EQ(qm::RingReleases(&disk), nullptr);
+  WaitForFullRing(cache);
+  ASSERT_TRUE(cache.WaitForBlock());
+  cache.ReleaseBlock();  // block 0 goes back; blocks 1..19 stay held
+  ASSERT_NE(qm::RingReleases(&cache), nullptr);
+  EXPECT_EQ(qm::RingReleases(&cache)->load(), 1u);
+
+  const ByteSpan current = qm::RingView(&cache, B, B);
+  EXPECT_EQ(current.data(), cache.CurrentBlockData());
+  EXPECT_EQ(current.size(), B * 512);
+  // Inside a block read ahead of the current one.
+  const ByteSpan ahead = qm::RingView(&cache, 7 * B + 100, 30);
+  ASSERT_EQ(ahead.size(), 30u * 512);
+  EXPECT_EQ(CPatternDev::FirstMismatch(ahead.data(), 7 * B + 100, 30), 30u);
+  // Released, across two blocks, not read yet, or nothing asked.
+  struct Case { uint64_t first, count; } none[] = {{0, 1}, {2 * B - 1, 2}, {B, B + 1}, {25 * B, 1}, {B, 0}};
+  for (const Case& c : none) EXPECT_TRUE(qm::RingView(&cache, c.first, c.count).empty()) << c.first << "+" << c.count;
 }
 
 TEST(StorageDevCache, AnUnreadableChunkIsReadAroundItsBadSectors) {

@@ -12,6 +12,7 @@
 #include "fs/exfat/ExFATDirectoryBuilder.h"
 #include "fs/exfat/ExfatDirectorySector.h"
 #include "storage/IStorageDev.h"
+#include "storage/RingView.h"
 
 namespace qm::exfat {
 
@@ -38,6 +39,12 @@ int CExFATSearchController::SearchBlock(uint64_t firstSector, uint64_t sectorCou
   // Blocks come without gaps; should one be missing, what is held is
   // examined as it is.
   if (bufferedCount_ > 0 && bufferedFirst_ + bufferedCount_ != firstSector) ExamineBuffered(bufferedCount_, statistics);
+  if (sectorCount > kLookaheadSectors) {
+    if (const ByteSpan view = qm::RingView(device_, firstSector, sectorCount); !view.empty()) {
+      ExamineView(view.data(), firstSector, sectorCount, statistics);
+      return 1;
+    }
+  }
   if (bufferedCount_ == 0) bufferedFirst_ = firstSector;
   for (uint64_t done = 0; done < sectorCount;) {
     const uint64_t n = std::min(kMaxReadSectors, sectorCount - done);
@@ -57,6 +64,26 @@ int CExFATSearchController::SearchBlock(uint64_t firstSector, uint64_t sectorCou
     ExamineBuffered(bufferedCount_ > kLookaheadSectors ? bufferedCount_ - kLookaheadSectors : 0, statistics);
   }
   return 1;
+}
+
+void CExFATSearchController::ExamineView(const uint8_t* view, uint64_t first, uint64_t count,
+                                         ScanStatistics* statistics) {
+  // The sectors held back from the last block, with the first ones of this
+  // block after them.
+  if (bufferedCount_ > 0) {
+    const uint64_t held = bufferedCount_;
+    buffer_.insert(buffer_.end(), view, view + kLookaheadSectors * kSectorSize);
+    bufferedCount_ += kLookaheadSectors;
+    ExamineBuffered(held, statistics);
+  }
+  for (uint64_t i = 0; i + kLookaheadSectors < count; ++i) {
+    const uint64_t available = std::min<uint64_t>(count - i, 1 + kLookaheadSectors);
+    ExamineSector(first + i, ByteSpan(view + i * kSectorSize, available * kSectorSize), statistics);
+  }
+  // The last sectors wait for the next block, as in ExamineBuffered.
+  buffer_.assign(view + (count - kLookaheadSectors) * kSectorSize, view + count * kSectorSize);
+  bufferedFirst_ = first + count - kLookaheadSectors;
+  bufferedCount_ = kLookaheadSectors;
 }
 
 void CExFATSearchController::ExamineBuffered(uint64_t end, ScanStatistics* statistics) {

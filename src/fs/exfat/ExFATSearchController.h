@@ -49,6 +49,9 @@ private:
   static constexpr uint64_t kLookaheadSectors = 2;
 
   void ExamineBuffered(uint64_t end, ScanStatistics* statistics);
+  // A block of more than kLookaheadSectors sectors where the sweep's ring
+  // holds it, after the sectors held back from the last one.
+  void ExamineView(const uint8_t* view, uint64_t first, uint64_t count, ScanStatistics* statistics);
   void ExamineSector(uint64_t sector, ByteSpan bytes, ScanStatistics* statistics);
   bool BootStep(uint64_t sector, ByteSpan bytes);
   void AddCandidate(std::unique_ptr<CExFATSearchedPartitionInfo> candidate);

@@ -1,5 +1,7 @@
 #include "fs/exfat/ExfatDirectorySector.h"
 
+#include <array>
+
 #include "fs/exfat/ExfatFileEntry.h"
 #include "fs/fat/FATDirEntry.h"
 #include "raw/FileTypeTable.h"
@@ -31,6 +33,28 @@ std::wstring ExtensionOf(const std::u16string& name) {
   return dot == std::u16string::npos ? std::wstring() : WideFromUtf16(name.substr(dot + 1));
 }
 
+// Every sector of a directory before its end starts with an entry, and
+// every entry type exFAT defines (in use or deleted) has a type code of 0
+// to 5 in its low five bits; one load turns away four in five sectors of
+// file data before the sixteen entries are looked at.
+bool CanBeEntryType(uint8_t type) { return type != EXFAT_ENTRY_END && (type & 0x1F) <= 5; }
+
+// Whether one of the sixteen entries of the sector at data is of a type
+// ClassifyExfatDirectorySector looks at; most sectors of file data have
+// none.
+bool HasEntryOfInterest(const uint8_t* data) {
+  static const auto kInteresting = [] {
+    std::array<bool, 256> t{};
+    for (uint8_t type : {uint8_t{EXFAT_ENTRY_FILE}, uint8_t{EXFAT_ENTRY_FILE & ~kExfatInUse},
+                         uint8_t{EXFAT_ENTRY_BITMAP}, uint8_t{EXFAT_ENTRY_UPCASE}, uint8_t{EXFAT_ENTRY_LABEL}})
+      t[type] = true;
+    return t;
+  }();
+  bool any = false;
+  for (size_t i = 0; i < kEntriesPerSector; ++i) any |= kInteresting[data[i * kExfatEntrySize]];
+  return any;
+}
+
 }  // namespace
 
 bool ReadExfatLabel(ByteSpan entry, std::wstring* out) {
@@ -48,6 +72,7 @@ bool ReadExfatLabel(ByteSpan entry, std::wstring* out) {
 
 ExfatDirectorySector ClassifyExfatDirectorySector(ByteSpan bytes) {
   ExfatDirectorySector out;
+  if (bytes.Has(0, kSectorSize) && !(CanBeEntryType(bytes.data()[0]) && HasEntryOfInterest(bytes.data()))) return out;
   for (size_t i = 0; i < kEntriesPerSector;) {
     const size_t offset = i * kExfatEntrySize;
     const ByteSpan entry = bytes.Slice(offset, kExfatEntrySize);

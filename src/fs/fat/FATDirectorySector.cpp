@@ -2,8 +2,42 @@
 
 #include "fs/fat/FATDirEntry.h"
 
+#include <cstring>
+
+namespace {
+
+// True when some byte of v is below n (n at most 128).
+constexpr bool HasByteBelow(uint64_t v, uint8_t n) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  return ((v - kOnes * n) & ~v & (kOnes * 0x80)) != 0;
+}
+
+constexpr bool HasByte(uint64_t v, uint8_t b) { return HasByteBelow(v ^ (0x0101010101010101ull * b), 1); }
+
+// What an entry must show to pass the strict entry test, in a few loads:
+// a long-name entry, or no 0x40 attribute bit and, unless it is a label, a
+// name without a leading space, control bytes or 0xFF. Most sectors of
+// file data fail here.
+bool MayBeValidEntry(const uint8_t* e) {
+  const uint8_t attr = e[11];
+  if (attr == kLongNameAttr) return true;
+  if (attr & 0x40) return false;
+  if (attr == kVolumeLabelAttr) return true;
+  if (e[0] == ' ') return false;
+  uint64_t head;
+  uint32_t tail;
+  std::memcpy(&head, e, sizeof head);
+  std::memcpy(&tail, e + 7, sizeof tail);  // name bytes 7 to 10
+  const uint64_t rest = tail | 0x2020202000000000ull;
+  return !HasByteBelow(head, 0x1A) && !HasByte(head, 0xFF) && !HasByteBelow(rest, 0x1A) && !HasByte(rest, 0xFF);
+}
+
+}  // namespace
+
 DirectorySectorClass ClassifyDirectorySector(ByteSpan sector) {
   DirectorySectorClass result;
+  // A sector whose first entry fails is no directory (see the walk below).
+  if (!sector.Has(0, kDirEntrySize) || !MayBeValidEntry(sector.data())) return result;
   bool sawDot = false;
   bool sawDotDot = false;
   bool bad = false;

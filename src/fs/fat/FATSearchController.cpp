@@ -16,6 +16,7 @@
 #include "fs/fat/FATTable.h"
 #include "raw/FileTypeTable.h"
 #include "storage/IStorageDev.h"
+#include "storage/RingView.h"
 
 namespace {
 
@@ -54,6 +55,13 @@ int CFATSearchController::SearchBlock(uint64_t firstSector, uint64_t sectorCount
   const uint64_t deviceSectors = DeviceSectors();
   if (firstSector >= deviceSectors) return 1;
   sectorCount = std::min(sectorCount, deviceSectors - firstSector);
+  // The sweep's ring holds the block: look at it where it lies.
+  if (const ByteSpan view = qm::RingView(device_, firstSector, sectorCount); !view.empty()) {
+    for (uint64_t i = 0; i < sectorCount; ++i) {
+      ExamineSector(firstSector + i, view.Slice(i * kSectorSize, kSectorSize), statistics);
+    }
+    return 1;
+  }
   // The whole block in one read (served by the sweep's cache); sector by
   // sector when that fails, so that the readable sectors still count.
   for (uint64_t done = 0; done < sectorCount;) {
@@ -77,7 +85,9 @@ int CFATSearchController::SearchBlock(uint64_t firstSector, uint64_t sectorCount
 
 void CFATSearchController::ExamineSector(uint64_t sector, ByteSpan bytes, ScanStatistics* statistics) {
   if (bytes.U8At(0) == 0) return;
-  if (bytes.U8At(510) == 0x55 && bytes.U8At(511) == 0xAA && BootSectorStep(sector, bytes)) {
+  // Two FATs (byte 16) before the signature at the sector's end: a boot
+  // sector has both, and most sectors are told apart by the first.
+  if (bytes.U8At(16) == 2 && bytes.U8At(510) == 0x55 && bytes.U8At(511) == 0xAA && BootSectorStep(sector, bytes)) {
     if (statistics) ++statistics->counters[STAT_FAT_BOOT_RECORDS];
     return;
   }

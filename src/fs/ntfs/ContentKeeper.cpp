@@ -24,7 +24,14 @@ ContentKeeper::ContentKeeper(const uint8_t* reference, size_t bytes)
     while (offset + 8 < kSectorSize && Word(piece + offset) == 0) offset += 8;
     auto probe = std::find_if(probes_.begin(), probes_.end(), [&](const Probe& p) { return p.offset == offset; });
     if (probe == probes_.end()) probe = probes_.insert(probes_.end(), Probe{offset, {}});
-    probe->pieces[Word(piece + offset)].push_back(i);
+    const uint64_t word = Word(piece + offset);
+    probe->pieces[word].push_back(i);
+    AddToFilter(probe->filter, word);
+    if (offset == 0) {
+      AddToFilter(headFilter_, word);
+    } else {
+      zeroHeadPieces_ = true;
+    }
   }
 }
 
@@ -32,10 +39,12 @@ ContentKeeper ContentKeeper::ForAttrDef() { return ContentKeeper(kAttrDefTable, 
 
 ContentKeeper ContentKeeper::ForUpCase() { return ContentKeeper(UpCaseTableBytes(), kUpCaseTableSize); }
 
-void ContentKeeper::Examine(uint64_t sector, const uint8_t* data) {
+void ContentKeeper::ExamineClosely(uint64_t sector, const uint8_t* data) {
   if (kept_.size() >= kEvidenceCap) return;
   for (const Probe& probe : probes_) {
-    auto it = probe.pieces.find(Word(data + probe.offset));
+    const uint64_t word = Word(data + probe.offset);
+    if (!InFilter(probe.filter.data(), word)) continue;
+    auto it = probe.pieces.find(word);
     if (it == probe.pieces.end()) continue;
     for (uint32_t index : it->second) {
       if (std::memcmp(data, reference_ + size_t{index} * kSectorSize, kSectorSize) == 0) {

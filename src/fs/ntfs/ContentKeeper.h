@@ -3,8 +3,10 @@
 // counts afterwards those that stand at their own place inside the file.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -19,7 +21,14 @@ public:
   static ContentKeeper ForUpCase();
 
   // Keeps sector (512 bytes at data) when it equals one of the pieces.
-  void Examine(uint64_t sector, const uint8_t* data);
+  // Nearly every other sector is turned away by its first word: one load
+  // and one bit test.
+  void Examine(uint64_t sector, const uint8_t* data) {
+    uint64_t head;
+    std::memcpy(&head, data, sizeof head);
+    if (head != 0 ? !InFilter(headFilter_.data(), head) : !zeroHeadPieces_) return;
+    ExamineClosely(sector, data);
+  }
 
   // The kept sectors that lie inside the file described by runs (clusters
   // of sectorsPerCluster sectors from volumeStart) at the place of the
@@ -31,13 +40,30 @@ public:
 private:
   // Where a piece is first told apart: the offset of its first non-zero
   // 8-byte word, and that word.
+  static constexpr size_t kFilterWords = 1024;  // 65,536 bits
+  using Filter = std::array<uint64_t, kFilterWords>;
   struct Probe {
     size_t offset;
     std::unordered_map<uint64_t, std::vector<uint32_t>> pieces;
+    Filter filter{};  // one bit per FilterSlot of the words above
   };
+  static size_t FilterSlot(uint64_t word) { return static_cast<size_t>((word * 0x9E3779B97F4A7C15ull) >> 48); }
+  static bool InFilter(const uint64_t* filter, uint64_t word) {
+    const size_t slot = FilterSlot(word);
+    return (filter[slot >> 6] >> (slot & 63)) & 1;
+  }
+  static void AddToFilter(Filter& filter, uint64_t word) {
+    const size_t slot = FilterSlot(word);
+    filter[slot >> 6] |= 1ull << (slot & 63);
+  }
+  void ExamineClosely(uint64_t sector, const uint8_t* data);
 
   const uint8_t* reference_;
   size_t pieceCount_;
   std::vector<Probe> probes_;
+  // The first words of the pieces that do not begin with zeros, and
+  // whether some piece does.
+  Filter headFilter_{};
+  bool zeroHeadPieces_ = false;
   std::vector<ContentSectorEvidence> kept_;
 };

@@ -59,9 +59,9 @@ bool SameRecordLess(const CCommonFileRecordInfo& a, const CCommonFileRecordInfo&
   }
   const IDataRunList* ra = fa.GetDataRunList();
   const IDataRunList* rb = fb.GetDataRunList();
-  static const std::deque<DataRun> kNone;
-  const std::deque<DataRun>& la = ra ? ra->Runs() : kNone;
-  const std::deque<DataRun>& lb = rb ? rb->Runs() : kNone;
+  static const std::vector<DataRun> kNone;
+  const std::vector<DataRun>& la = ra ? ra->Runs() : kNone;
+  const std::vector<DataRun>& lb = rb ? rb->Runs() : kNone;
   for (size_t i = 0; i < la.size() && i < lb.size(); ++i) {
     if (la[i].start != lb[i].start) return la[i].start < lb[i].start;
     if (la[i].count != lb[i].count) return la[i].count < lb[i].count;

@@ -18,10 +18,12 @@
 #include "fs/ntfs/RunList.h"
 #include "fs/ntfs/ScannedFileRecord.h"
 #include "storage/IStorageDev.h"
+#include "storage/RingView.h"
 
 namespace {
 
 constexpr uint64_t kLookaheadSectors = 16;
+constexpr uint64_t kPrefetchSectors = 8;
 constexpr uint64_t kRootFolder = 5;
 constexpr int kLogFileNumber = 2;
 constexpr int kAttrDefNumber = 4;
@@ -93,7 +95,7 @@ void CNTFSSearchController::BeginSearch() {
   const ScanOptions& options = GetScanOptions();
   searchBootRecords_ = options.searchBootRecords != 0;
   keepers_ = std::make_unique<Keepers>(&candidates_, &mftRecords_, options.useBitmapSize != 0);
-  buffer_.assign(kCarryBytes + blockSectors_ * kSectorSize, 0);
+  seam_.assign(2 * kSeamBytes, 0);
   blockFirst_ = blockEnd_ = nextExamine_ = recordPageResume_ = 0;
 }
 
@@ -103,37 +105,58 @@ int CNTFSSearchController::SearchBlock(uint64_t first, uint64_t count, ScanStati
   if (first != blockEnd_) {
     // Not the continuation of the last block: what was held back is
     // examined with the data there is.
-    ExamineRange(blockEnd_, blockEnd_, statistics);
+    ExamineRange(blockEnd_, blockEnd_, SeamMiddle(), blockEnd_, statistics);
     nextExamine_ = first;
-  } else {
-    uint64_t previous = (blockEnd_ - blockFirst_) * kSectorSize;
-    std::memmove(buffer_.data(), buffer_.data() + previous, kCarryBytes);
   }
-  if (buffer_.size() < kCarryBytes + count * kSectorSize) buffer_.resize(kCarryBytes + count * kSectorSize);
+  // The block where the sweep's ring holds it, else read here.
+  const uint8_t* block = qm::RingView(device_, first, count).data();
+  if (!block) {
+    if (ownBlock_.size() < count * kSectorSize) ownBlock_.resize(count * kSectorSize);
+    if (!device_->ReadSectors(ownBlock_.data(), first, count)) std::memset(ownBlock_.data(), 0, count * kSectorSize);
+    block = ownBlock_.data();
+  }
   blockFirst_ = first;
   blockEnd_ = first + count;
-  uint8_t* block = buffer_.data() + kCarryBytes;
-  if (!device_->ReadSectors(block, first, count)) std::memset(block, 0, count * kSectorSize);
 
   // The last sectors wait for the next block unless the device ends here.
   uint64_t end = blockEnd_;
   if (blockEnd_ < deviceSectors_) end = blockEnd_ > kLookaheadSectors - 1 ? blockEnd_ - (kLookaheadSectors - 1) : 0;
-  ExamineRange(end, blockEnd_, statistics);
+  // Sectors held back from the last block look into this one across the
+  // seam: the last block's end and this block's start side by side.
+  const uint64_t head = std::min<uint64_t>(count, kLookaheadSectors);
+  if (nextExamine_ < first) {
+    std::memcpy(SeamMiddle(), block, head * kSectorSize);
+    ExamineRange(std::min(end, first), first + head, SeamMiddle(), first, statistics);
+  }
+  if (end > first) ExamineRange(end, blockEnd_, block, first, statistics);
+  KeepSeam(block, count);
   if (statistics) statistics->counters[13] = blockRecords_;
   return 1;
 }
 
-void CNTFSSearchController::ExamineRange(uint64_t end, uint64_t dataEnd, ScanStatistics* statistics) {
+void CNTFSSearchController::KeepSeam(const uint8_t* block, uint64_t count) {
+  // The seam's first half ends with the last kLookaheadSectors sectors seen.
+  const size_t bytes = static_cast<size_t>(std::min<uint64_t>(count, kLookaheadSectors)) * kSectorSize;
+  std::memmove(seam_.data(), seam_.data() + bytes, kSeamBytes - bytes);
+  std::memcpy(SeamMiddle() - bytes, block + count * kSectorSize - bytes, bytes);
+}
+
+void CNTFSSearchController::ExamineRange(uint64_t end, uint64_t dataEnd, const uint8_t* base, uint64_t baseSector,
+                                         ScanStatistics* statistics) {
   for (uint64_t s = nextExamine_; s < end; ++s) {
-    uint64_t available = std::min(kLookaheadSectors, dataEnd - s) * kSectorSize;
-    uint8_t* data = buffer_.data() + static_cast<ptrdiff_t>(kCarryBytes) +
-                    static_cast<ptrdiff_t>(static_cast<int64_t>(s - blockFirst_) * kSectorSize);
+    const uint64_t available = std::min(kLookaheadSectors, dataEnd - s) * kSectorSize;
+    const uint8_t* data = base + static_cast<ptrdiff_t>(static_cast<int64_t>(s - baseSector) * kSectorSize);
+    // The second cache line of a sector some way ahead: the content tests
+    // read it in sectors that begin with zeros, too rarely for the
+    // processor to fetch it on its own.
+    if (s + kPrefetchSectors < dataEnd) __builtin_prefetch(data + kPrefetchSectors * kSectorSize + 64);
     Examine(s, data, available, statistics);
   }
   nextExamine_ = std::max(nextExamine_, end);
 }
 
-void CNTFSSearchController::Examine(uint64_t sector, uint8_t* data, size_t available, ScanStatistics* statistics) {
+void CNTFSSearchController::Examine(uint64_t sector, const uint8_t* data, size_t available,
+                                    ScanStatistics* statistics) {
   const uint32_t signature = Signature(data);
   if (searchBootRecords_ && IsNtfsBootSector(data)) {
     BootSectorStep(sector, data);
@@ -206,14 +229,17 @@ void CNTFSSearchController::BootSectorStep(uint64_t sector, const uint8_t* data)
   candidates_.Add(std::move(primary));
 }
 
-bool CNTFSSearchController::FileRecordStep(uint64_t sector, uint8_t* data, size_t available) {
+bool CNTFSSearchController::FileRecordStep(uint64_t sector, const uint8_t* data, size_t available) {
   if (Signature(data) != Tag("FILE")) {
     keepers_->tracker.Observe(sector, nullptr);
     return false;
   }
   ScannedFileRecord record;
   {
-    FileRecordView view(data, available, sector, nullptr);
+    // The view applies the update sequence in place: it gets a copy, the
+    // block is shared with the other engines.
+    recordCopy_.assign(data, data + available);
+    FileRecordView view(recordCopy_.data(), available, sector, nullptr);
     if (!view.IsValid()) {
       keepers_->tracker.Observe(sector, nullptr);
       return false;
@@ -364,7 +390,7 @@ uint64_t CNTFSSearchController::CountIdentifiedFiles(const CSearchedNTFSPartitio
 
 void CNTFSSearchController::EndSearch() {
   if (!keepers_) return;
-  ExamineRange(blockEnd_, blockEnd_, nullptr);
+  ExamineRange(blockEnd_, blockEnd_, SeamMiddle(), blockEnd_, nullptr);
   keepers_->tracker.Finish();
 
   auto& all = candidates_.Candidates();
@@ -393,7 +419,9 @@ void CNTFSSearchController::EndSearch() {
   }
 
   keepers_.reset();
-  std::vector<uint8_t>().swap(buffer_);
+  std::vector<uint8_t>().swap(seam_);
+  std::vector<uint8_t>().swap(ownBlock_);
+  std::vector<uint8_t>().swap(recordCopy_);
   indexBlocks_.clear();
   indexedFolders_.clear();
   indexBlockCount_ = 0;

@@ -56,19 +56,23 @@ private:
     std::vector<SystemFileEvidence> upCaseRecords;
   };
 
-  uint8_t* SectorData(uint64_t sector) { return buffer_.data() + kCarryBytes + (sector - blockFirst_) * 512; }
-  // Examines the sectors from nextExamine_ up to end, with data up to dataEnd.
-  void ExamineRange(uint64_t end, uint64_t dataEnd, ScanStatistics* statistics);
-  void Examine(uint64_t sector, uint8_t* data, size_t available, ScanStatistics* statistics);
+  // Examines the sectors from nextExamine_ up to end, with data up to
+  // dataEnd; sector baseSector lies at base.
+  void ExamineRange(uint64_t end, uint64_t dataEnd, const uint8_t* base, uint64_t baseSector,
+                    ScanStatistics* statistics);
+  void Examine(uint64_t sector, const uint8_t* data, size_t available, ScanStatistics* statistics);
+  uint8_t* SeamMiddle() { return seam_.data() + kSeamBytes; }
+  void KeepSeam(const uint8_t* block, uint64_t count);
   void BootSectorStep(uint64_t sector, const uint8_t* data);
-  bool FileRecordStep(uint64_t sector, uint8_t* data, size_t available);
+  bool FileRecordStep(uint64_t sector, const uint8_t* data, size_t available);
   void KeepRecord(uint64_t sector, const ScannedFileRecord& record);
   void IndexBlockStep(uint64_t sector, const uint8_t* data, size_t available);
   void MatchIndexBlock(const IndexBlockEvidence& block, const IndexedFolderEvidence& folder);
   void Evaluate(CSearchedNTFSPartitionInfo* c);
   uint64_t CountIdentifiedFiles(const CSearchedNTFSPartitionInfo& c) const;
 
-  static constexpr size_t kCarryBytes = 8192;
+  // A structure is looked at with up to 16 sectors of what follows it.
+  static constexpr size_t kSeamBytes = 8192;
 
   IStorageDev* device_ = nullptr;
   uint64_t deviceSectors_ = 0;
@@ -76,9 +80,13 @@ private:
   bool searchBootRecords_ = true;
   IIterator<CRawFileInfo*>* carvedFiles_ = nullptr;
 
-  // The block sits at kCarryBytes; the bytes before it are the end of the
-  // previous block, so structures that cross a block boundary read whole.
-  std::vector<uint8_t> buffer_;
+  // Blocks are looked at where they lie (the sweep's ring) or in ownBlock_.
+  // The seam holds the last sectors of the previous block followed by the
+  // first of the current one, so that structures crossing a block boundary
+  // read whole.
+  std::vector<uint8_t> seam_;
+  std::vector<uint8_t> ownBlock_;
+  std::vector<uint8_t> recordCopy_;
   uint64_t blockFirst_ = 0;
   uint64_t blockEnd_ = 0;      // one past the last sector in the buffer
   uint64_t nextExamine_ = 0;   // first sector not examined yet

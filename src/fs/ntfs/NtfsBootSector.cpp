@@ -1,6 +1,5 @@
 #include "fs/ntfs/NtfsBootSector.h"
 
-#include <cctype>
 #include <initializer_list>
 
 #include "storage/IStorageDev.h"
@@ -18,7 +17,9 @@ bool IsNtfsBootSector(ByteSpan s) {
   if (!s.Has(0, kSectorSize)) return false;
   static const char kOem[] = "NTFS    ";
   for (int i = 0; i < 8; ++i) {
-    if (std::toupper(s.U8At(3 + i)) != kOem[i]) return false;
+    // ASCII case only: the name is ASCII, and this runs for every sector.
+    const uint8_t c = s.U8At(3 + i);
+    if ((c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c) != kOem[i]) return false;
   }
   if (s.Le16At(11) != 512) return false;
   if (s.Le16At(14) != 0) return false;
