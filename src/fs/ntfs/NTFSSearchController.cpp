@@ -130,7 +130,7 @@ int CNTFSSearchController::SearchBlock(uint64_t first, uint64_t count, ScanStati
   }
   if (end > first) ExamineRange(end, blockEnd_, block, first, statistics);
   KeepSeam(block, count);
-  if (statistics) statistics->counters[13] = blockRecords_;
+  if (statistics) statistics->counters[STAT_NTFS_LAST_BLOCK_RECORDS] = blockRecords_;
   return 1;
 }
 
@@ -162,7 +162,7 @@ void CNTFSSearchController::Examine(uint64_t sector, const uint8_t* data, size_t
     BootSectorStep(sector, data);
     if (statistics) {
       ++statistics->counters[STAT_NTFS_BOOT_RECORDS];
-      ++statistics->counters[12];
+      ++statistics->counters[STAT_NTFS_BOOT_RECORDS_RUNNING];
     }
   } else if (signature == Tag("RSTR") && IsRestartPage(data, available)) {
     keepers_->logFile.OnRestartPage(sector);
@@ -174,7 +174,7 @@ void CNTFSSearchController::Examine(uint64_t sector, const uint8_t* data, size_t
     if (statistics) {
       ++statistics->counters[STAT_NTFS_FILE_RECORDS];
       ++statistics->counters[STAT_TOTAL_FILES];
-      ++statistics->counters[15];
+      ++statistics->counters[STAT_NTFS_BLOCK_RECORDS];
     }
   }
   keepers_->attrDef.Examine(sector, data);
