@@ -122,8 +122,8 @@ std::vector<std::string> Scan(uint64_t sectors, Callback* cb, bool firstThrows =
 
 // In a child process: scans with room for the scan's worker but not for the
 // ring's 60 MiB. 0 when the scan ended for want of memory before any
-// engine began.
-int ScanWithLittleAddressSpace() {
+// engine began. Not run under the address sanitizer.
+[[maybe_unused]] int ScanWithLittleAddressSpace() {
   std::ifstream statm("/proc/self/statm");
   uint64_t pages = 0;
   statm >> pages;
