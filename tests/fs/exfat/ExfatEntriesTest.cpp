@@ -174,6 +174,26 @@ TEST(ExfatEntries, DirectorySectorCountsSetsAcrossItsEnd) {
   EXPECT_FALSE(ClassifyExfatDirectorySector(ByteSpan(noise.data(), noise.size())).IsDirectory());
 }
 
+// A directory's sector opens with an entry, in use or deleted; file data
+// whose first byte is no entry type is turned away before its entries are
+// read.
+TEST(ExfatEntries, DirectorySectorOpensWithAnEntryType) {
+  const auto deleted = EntrySet(u"IMG_0002.JPG", 14, 30000, true);
+  const auto photo = EntrySet(u"IMG_0001.JPG", 12, 20000);
+  std::vector<uint8_t> sector(512, 0);
+  std::memcpy(sector.data(), deleted.data(), deleted.size());
+  std::memcpy(sector.data() + 96, photo.data(), photo.size());
+  const ExfatDirectorySector d = ClassifyExfatDirectorySector(ByteSpan(sector.data(), sector.size()));
+  EXPECT_EQ(d.sets, 2u);
+  EXPECT_EQ(d.deletedSets, 1u);
+  for (uint8_t first : {uint8_t{0xFF}, uint8_t{0x86}, uint8_t{0x5A}}) {
+    std::vector<uint8_t> data(512, 0x11);
+    data[0] = first;
+    std::memcpy(data.data() + 96, photo.data(), photo.size());
+    EXPECT_FALSE(ClassifyExfatDirectorySector(ByteSpan(data.data(), data.size())).IsDirectory()) << int{first};
+  }
+}
+
 TEST(ExfatEntries, HeapPlacementNeedsTwoFoldersThatAgree) {
   // Folders at clusters 5 and 9 of 8-sector clusters, heap at 4096.
   const std::vector<uint32_t> folders{5, 9};
