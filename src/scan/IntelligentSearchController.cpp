@@ -51,17 +51,27 @@ void CIntelligentSearchController::Sweep() {
     for (ScanCounter c : kPerBlockCounters) statistics_.counters[c] = 0;
     const uint64_t first = i * kBlockSectors;
     const uint64_t count = std::min(kBlockSectors, total - first);
-    for (auto* e : engines_) {
-      // An engine that throws loses the rest of this block, and so do the
-      // engines after it; the scan goes on with the next block. Memory
-      // running out ends the sweep.
-      try {
-        e->SearchBlock(first, count, &statistics_);
-      } catch (const std::bad_alloc&) {
-        outOfMemory_ = true;
-        break;
-      } catch (...) {
-        break;
+    // Every engine looks at one slice before the next is begun: the slice
+    // stays in the processor's cache from the first engine to the last,
+    // where a whole block would be evicted by the time the next engine
+    // came to it.
+    size_t running = engines_.size();  // the engines still on this block
+    for (uint64_t at = first; at < first + count && running > 0 && !outOfMemory_; at += kSliceSectors) {
+      const uint64_t n = std::min(kSliceSectors, first + count - at);
+      size_t k = 0;
+      for (auto it = engines_.begin(); k < running; ++it, ++k) {
+        // An engine that throws loses the rest of this block, and so do the
+        // engines after it; the scan goes on with the next block. Memory
+        // running out ends the sweep.
+        try {
+          (*it)->SearchBlock(at, n, &statistics_);
+        } catch (const std::bad_alloc&) {
+          outOfMemory_ = true;
+          break;
+        } catch (...) {
+          running = k;
+          break;
+        }
       }
     }
     if (callback_) {

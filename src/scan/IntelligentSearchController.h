@@ -23,6 +23,8 @@ public:
 class CIntelligentSearchController : public IContainerofFileSystemSearchController {
 public:
   static constexpr uint64_t kBlockSectors = 6144;
+  // The engines take each block in slices of this many sectors.
+  static constexpr uint64_t kSliceSectors = 1024;
 
   void AddEngine(IFileSystemSearchController* engine) override { engines_.push_back(engine); }
   void SetDevice(IStorageDev* device) { device_ = device; }

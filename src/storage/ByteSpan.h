@@ -3,6 +3,7 @@
 // returns false (or an empty span) and leaves the output untouched.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -51,21 +52,31 @@ public:
   }
 
 private:
+  // One load and, where the byte order differs from the host's, one swap:
+  // these reads run for every sector of a scan.
   template <typename T>
   bool Le(size_t offset, T* out) const {
     if (!Has(offset, sizeof(T))) return false;
-    T v = 0;
-    for (size_t i = 0; i < sizeof(T); ++i) v |= static_cast<T>(static_cast<T>(data_[offset + i]) << (8 * i));
+    T v;
+    std::memcpy(&v, data_ + offset, sizeof(T));
+    if constexpr (std::endian::native == std::endian::big) v = Swapped(v);
     *out = v;
     return true;
   }
   template <typename T>
   bool Be(size_t offset, T* out) const {
     if (!Has(offset, sizeof(T))) return false;
-    T v = 0;
-    for (size_t i = 0; i < sizeof(T); ++i) v = static_cast<T>((v << 8) | data_[offset + i]);
+    T v;
+    std::memcpy(&v, data_ + offset, sizeof(T));
+    if constexpr (std::endian::native == std::endian::little) v = Swapped(v);
     *out = v;
     return true;
+  }
+  template <typename T>
+  static T Swapped(T v) {
+    if constexpr (sizeof(T) == 2) return static_cast<T>(__builtin_bswap16(v));
+    if constexpr (sizeof(T) == 4) return static_cast<T>(__builtin_bswap32(v));
+    if constexpr (sizeof(T) == 8) return static_cast<T>(__builtin_bswap64(v));
   }
 
   const uint8_t* data_ = nullptr;

@@ -22,6 +22,14 @@ constexpr uint64_t kMaxReadSectors = 6144;
 constexpr size_t kMaxPlacements = 4;
 constexpr uint8_t kFatStart[8] = {0xF8, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
+// Whether ExamineSector can find anything in the sector, from its first 64
+// bytes (which every engine reads): the start of a FAT, a boot sector's
+// name at byte 3, or the opening of a directory sector. Most sectors of
+// file data are none, and are turned away before the classifying.
+bool MayBeOfInterest(const uint8_t* s) {
+  return s[0] != 0 && (s[0] == kFatStart[0] || s[3] == 'E' || MayBeExfatDirectorySector(s));
+}
+
 int64_t Points(bool a, bool b) { return a && b ? 50 : (a || b) ? 46 : 15; }
 
 }  // namespace
@@ -98,7 +106,7 @@ void CExFATSearchController::ExamineBuffered(uint64_t end, ScanStatistics* stati
 }
 
 void CExFATSearchController::ExamineSector(uint64_t sector, ByteSpan bytes, ScanStatistics* statistics) {
-  if (bytes.U8At(0) == 0) return;
+  if (bytes.Has(0, kSectorSize) ? !MayBeOfInterest(bytes.data()) : bytes.U8At(0) == 0) return;
   if (bytes.Equals(0, kFatStart, sizeof(kFatStart))) {
     fatStarts_.insert(sector);
     return;

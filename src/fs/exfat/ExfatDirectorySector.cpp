@@ -33,11 +33,9 @@ std::wstring ExtensionOf(const std::u16string& name) {
   return dot == std::u16string::npos ? std::wstring() : WideFromUtf16(name.substr(dot + 1));
 }
 
-// Every sector of a directory before its end starts with an entry, and
-// every entry type exFAT defines (in use or deleted) has a type code of 0
-// to 5 in its low five bits; one load turns away four in five sectors of
-// file data before the sixteen entries are looked at.
-bool CanBeEntryType(uint8_t type) { return type != EXFAT_ENTRY_END && (type & 0x1F) <= 5; }
+// Every entry type exFAT defines (in use or deleted) has a type code of 0
+// to 5 in its low five bits.
+bool IsEntryTypeOrEnd(uint8_t type) { return (type & 0x1F) <= 5; }
 
 // Whether one of the sixteen entries of the sector at data is of a type
 // ClassifyExfatDirectorySector looks at; most sectors of file data have
@@ -57,6 +55,15 @@ bool HasEntryOfInterest(const uint8_t* data) {
 
 }  // namespace
 
+// Every sector of a directory before its end starts with an entry, and the
+// next is an entry too or the end. Both lie in the sector's first 64
+// bytes, which the scan has in the processor's cache already: the test
+// turns away 96 in 100 sectors of random file data before the sixteen
+// entries, spread over the whole sector, are looked at.
+bool MayBeExfatDirectorySector(const uint8_t* data) {
+  return data[0] != EXFAT_ENTRY_END && IsEntryTypeOrEnd(data[0]) && IsEntryTypeOrEnd(data[kExfatEntrySize]);
+}
+
 bool ReadExfatLabel(ByteSpan entry, std::wstring* out) {
   const uint8_t count = entry.U8At(1);
   if (count > 15 || !entry.Has(0, kExfatEntrySize)) return false;
@@ -72,7 +79,7 @@ bool ReadExfatLabel(ByteSpan entry, std::wstring* out) {
 
 ExfatDirectorySector ClassifyExfatDirectorySector(ByteSpan bytes) {
   ExfatDirectorySector out;
-  if (bytes.Has(0, kSectorSize) && !(CanBeEntryType(bytes.data()[0]) && HasEntryOfInterest(bytes.data()))) return out;
+  if (bytes.Has(0, kSectorSize) && !(MayBeExfatDirectorySector(bytes.data()) && HasEntryOfInterest(bytes.data()))) return out;
   for (size_t i = 0; i < kEntriesPerSector;) {
     const size_t offset = i * kExfatEntrySize;
     const ByteSpan entry = bytes.Slice(offset, kExfatEntrySize);

@@ -38,6 +38,11 @@ struct ExfatDirectorySector {
 // the next sector reads whole.
 ExfatDirectorySector ClassifyExfatDirectorySector(ByteSpan bytes);
 
+// False when the sector at data (512 bytes) cannot be a directory sector,
+// from its first two entries; the test ClassifyExfatDirectorySector makes
+// before it looks at the sixteen.
+bool MayBeExfatDirectorySector(const uint8_t* data);
+
 // The label of a volume-label entry (0x83): up to 15 UTF-16 units, cut at
 // the first NUL. False when its count says more than 15.
 bool ReadExfatLabel(ByteSpan entry, std::wstring* out);

@@ -34,6 +34,8 @@ bool MayBeValidEntry(const uint8_t* e) {
 
 }  // namespace
 
+bool MayStartDirectorySector(const uint8_t* entry) { return MayBeValidEntry(entry); }
+
 DirectorySectorClass ClassifyDirectorySector(ByteSpan sector) {
   DirectorySectorClass result;
   // A sector whose first entry fails is no directory (see the walk below).

@@ -17,3 +17,8 @@ struct DirectorySectorClass {
 };
 
 DirectorySectorClass ClassifyDirectorySector(ByteSpan sector);
+
+// False when the 32 bytes at entry cannot start a directory sector: a test
+// of a few loads that ClassifyDirectorySector makes first and most sectors
+// of file data fail.
+bool MayStartDirectorySector(const uint8_t* entry);

@@ -39,6 +39,14 @@ int64_t BootPoints(int type, uint32_t flags) {
   return flags & (FAT_EVIDENCE_FAT12_BOOT | FAT_EVIDENCE_FAT16_BOOT) ? 50 : 15;
 }
 
+// Whether ExamineSector can find anything in the sector, from its first 64
+// bytes (which every engine reads): a boot sector names two FATs at byte
+// 16, every FAT begins with 0xFF in bytes 1 and 2, and a directory sector
+// opens with a plausible entry. Most sectors of file data are none.
+bool MayBeOfInterest(const uint8_t* s) {
+  return s[0] != 0 && (s[16] == 2 || (s[1] == 0xFF && s[2] == 0xFF) || MayStartDirectorySector(s));
+}
+
 }  // namespace
 
 CFATSearchController::CFATSearchController() = default;
@@ -84,7 +92,7 @@ int CFATSearchController::SearchBlock(uint64_t firstSector, uint64_t sectorCount
 }
 
 void CFATSearchController::ExamineSector(uint64_t sector, ByteSpan bytes, ScanStatistics* statistics) {
-  if (bytes.U8At(0) == 0) return;
+  if (bytes.Has(0, kSectorSize) ? !MayBeOfInterest(bytes.data()) : bytes.U8At(0) == 0) return;
   // Two FATs (byte 16) before the signature at the sector's end: a boot
   // sector has both, and most sectors are told apart by the first.
   if (bytes.U8At(16) == 2 && bytes.U8At(510) == 0x55 && bytes.U8At(511) == 0xAA && BootSectorStep(sector, bytes)) {

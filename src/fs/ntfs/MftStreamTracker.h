@@ -22,6 +22,11 @@ public:
   // Called for every sector in ascending order; record is null when no
   // valid FILE record starts there.
   void Observe(uint64_t sector, const ScannedFileRecord* record);
+  // Observe for a sector that holds no record, inline: nothing happens
+  // unless a run is open, and that is the case for nearly every sector.
+  void ObserveOther(uint64_t sector) {
+    if (active_) Observe(sector, nullptr);
+  }
   // Draws the conclusions of a run still open (end of the sweep).
   void Finish();
 

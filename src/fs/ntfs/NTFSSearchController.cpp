@@ -158,7 +158,8 @@ void CNTFSSearchController::ExamineRange(uint64_t end, uint64_t dataEnd, const u
 void CNTFSSearchController::Examine(uint64_t sector, const uint8_t* data, size_t available,
                                     ScanStatistics* statistics) {
   const uint32_t signature = Signature(data);
-  if (searchBootRecords_ && IsNtfsBootSector(data)) {
+  // The name at byte 3 first, without a call: this runs for every sector.
+  if (searchBootRecords_ && (data[3] | 0x20) == 'n' && IsNtfsBootSector(data)) {
     BootSectorStep(sector, data);
     if (statistics) {
       ++statistics->counters[STAT_NTFS_BOOT_RECORDS];
@@ -231,7 +232,7 @@ void CNTFSSearchController::BootSectorStep(uint64_t sector, const uint8_t* data)
 
 bool CNTFSSearchController::FileRecordStep(uint64_t sector, const uint8_t* data, size_t available) {
   if (Signature(data) != Tag("FILE")) {
-    keepers_->tracker.Observe(sector, nullptr);
+    keepers_->tracker.ObserveOther(sector);
     return false;
   }
   ScannedFileRecord record;
