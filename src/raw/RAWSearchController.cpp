@@ -49,9 +49,7 @@ void CRAWSearchController::BeginSearchWith(AnalyserList analysers) {
       auto group = std::find_if(offsetGroups_.begin(), offsetGroups_.end(),
                                 [&](const OffsetGroup& g) { return g.offset == e.offset; });
       if (group == offsetGroups_.end()) {
-        group = offsetGroups_.insert(offsetGroups_.end(), OffsetGroup{e.offset, e.headTest, {}, {}});
-      } else if (group->headTest != e.headTest) {
-        group->headTest = nullptr;
+        group = offsetGroups_.insert(offsetGroups_.end(), OffsetGroup{e.offset, {}, {}});
       }
       group->entries.push_back(std::move(e));
     }
@@ -116,7 +114,6 @@ void CRAWSearchController::SearchSectors(const uint8_t* data, uint64_t firstSect
     }
     for (const OffsetGroup& g : offsetGroups_) {
       if (hit) break;
-      if (g.headTest && !g.headTest(sector)) continue;
       const uint8_t* at = sector + g.offset;
       uint16_t k = SectorKey(at);
       if (!((g.keyBits[k >> 6] >> (k & 63)) & 1)) continue;

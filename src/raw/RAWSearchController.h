@@ -67,8 +67,6 @@ private:
   // there, keyed like the others by the two bytes at their offset.
   struct OffsetGroup {
     uint32_t offset = 0;
-    // The head test all its entries share, else null.
-    bool (*headTest)(const uint8_t* sector) = nullptr;
     std::array<uint64_t, 1024> keyBits{};
     std::vector<SignatureEntry> entries;  // sorted by Key()
   };

@@ -19,10 +19,6 @@ struct SignatureEntry {
   std::vector<uint8_t> bytes;  // at least 2
   IRawFileAnalyser* analyser = nullptr;
   uint32_t offset = 0;
-  // For a signature past the sector's first 64 bytes: a test of those
-  // bytes that a start passes, made before the signature's own cache line
-  // is loaded (null: none).
-  bool (*headTest)(const uint8_t* sector) = nullptr;
 
   uint16_t Key() const { return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)); }
 };
@@ -47,9 +43,8 @@ protected:
   void Register(std::vector<SignatureEntry>& list, std::initializer_list<uint8_t> bytes, uint32_t offset = 0) {
     list.push_back(SignatureEntry{std::vector<uint8_t>(bytes), this, offset});
   }
-  void Register(std::vector<SignatureEntry>& list, const std::string& text, uint32_t offset = 0,
-                bool (*headTest)(const uint8_t*) = nullptr) {
-    list.push_back(SignatureEntry{std::vector<uint8_t>(text.begin(), text.end()), this, offset, headTest});
+  void Register(std::vector<SignatureEntry>& list, const std::string& text, uint32_t offset = 0) {
+    list.push_back(SignatureEntry{std::vector<uint8_t>(text.begin(), text.end()), this, offset});
   }
 
 private:

@@ -12,10 +12,6 @@
 #include "storage/InterruptibleDev.h"
 #include "storage/ReadAround.h"
 
-static double g_cw=0, g_pw=0, g_pr=0;
-struct DumpT { ~DumpT(){ if (getenv("QMT")) fprintf(stderr, "consumer wait %.3f producer wait %.3f producer read %.3f\n", g_cw, g_pw, g_pr);} } g_dump;
-static double NowS(){ return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
-struct Acc{double* d; double t0=NowS(); ~Acc(){*d+=NowS()-t0;}};
 namespace {
 
 constexpr int kBlocks = StorageDevieBufferAsyn::c_block_count;
@@ -122,13 +118,11 @@ void StorageDevieBufferAsyn::Produce() {
     Buffer& b = buffers[writeIndex];
     {
       std::unique_lock<std::mutex> lock(stateLock);
-      Acc a{&g_pw};
       if (!WaitForRoom(lock)) break;
       b.data = spare_.back();
       spare_.pop_back();
     }
     uint64_t read = 0;
-    Acc ar{&g_pr};
     if (!batch_read_sector(b.data.get(), position, kBlockSectors, &read)) break;
     b.sectorCount = read;
     // The short last block: no stale bytes of an earlier block behind it.
@@ -194,7 +188,6 @@ void StorageDevCache::SetCancelCheck(std::function<bool()> check) {
 }
 
 bool StorageDevCache::WaitForBlock() {
-  Acc a{&g_cw};
   std::unique_lock<std::mutex> lock(ring_->stateLock);
   for (;;) {
     if (ring_->filledCount.load() > 0) return true;

@@ -1,7 +1,6 @@
 #include "raw/docs/FileTARAnalyser.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 #include "fs/FileTypeCode.h"
@@ -75,35 +74,9 @@ bool IsHeader(const uint8_t* h) {
 // size field says.
 bool HasData(uint8_t type) { return type < '1' || type > '6'; }
 
-// The member name that opens the header: no control byte before its end.
-// The sweep asks this of the sector's first 64 bytes, which it has at
-// hand, before it loads the magic's line at byte 257 of every sector;
-// eight bytes at a time, since most sectors of file data fail in the
-// first eight.
-bool MayOpenWithName(const uint8_t* sector) {
-  constexpr uint64_t kOnes = 0x0101010101010101ull;
-  constexpr uint64_t kHigh = 0x8080808080808080ull;
-  for (size_t i = 0; i < 64; i += 8) {
-    uint64_t v;
-    std::memcpy(&v, sector + i, sizeof v);
-    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
-    // Bytes below 0x20, bytes equal to 0x7F, and NULs; each mask is exact
-    // in its lowest flagged byte, which is all that is read of it.
-    const uint64_t del = v ^ (kOnes * 0x7F);
-    const uint64_t control = ((v - kOnes * 0x20) & ~v & kHigh) | ((del - kOnes) & ~del & kHigh);
-    if (control == 0) continue;
-    const uint64_t nul = (v - kOnes) & ~v & kHigh;
-    // The first of them in the name decides: a NUL ends it well.
-    return (nul & control & (~control + 1)) != 0;
-  }
-  return true;
-}
-
 }  // namespace
 
-void FileTARAnalyser::RegisterSignatures(std::vector<SignatureEntry>& list) {
-  Register(list, "ustar", kMagicOffset, MayOpenWithName);
-}
+void FileTARAnalyser::RegisterSignatures(std::vector<SignatureEntry>& list) { Register(list, "ustar", kMagicOffset); }
 
 int FileTARAnalyser::CheckHeader(const uint8_t* sector, CRawFileInfo* record, CRAWSearchController*) {
   if (!IsHeader(sector) || archive_.Inside(record->startSector)) return 0;
