@@ -85,6 +85,7 @@ void CExFATSearchController::ExamineView(const uint8_t* view, uint64_t first, ui
     ExamineBuffered(held, statistics);
   }
   for (uint64_t i = 0; i + kLookaheadSectors < count; ++i) {
+    if (!MayBeOfInterest(view + i * kSectorSize)) continue;
     const uint64_t available = std::min<uint64_t>(count - i, 1 + kLookaheadSectors);
     ExamineSector(first + i, ByteSpan(view + i * kSectorSize, available * kSectorSize), statistics);
   }

@@ -66,7 +66,8 @@ int CFATSearchController::SearchBlock(uint64_t firstSector, uint64_t sectorCount
   // The sweep's ring holds the block: look at it where it lies.
   if (const ByteSpan view = qm::RingView(device_, firstSector, sectorCount); !view.empty()) {
     for (uint64_t i = 0; i < sectorCount; ++i) {
-      ExamineSector(firstSector + i, view.Slice(i * kSectorSize, kSectorSize), statistics);
+      if (MayBeOfInterest(view.data() + i * kSectorSize))
+        ExamineSector(firstSector + i, view.Slice(i * kSectorSize, kSectorSize), statistics);
     }
     return 1;
   }

@@ -24,10 +24,13 @@ public:
   // Nearly every other sector is turned away by its first word: one load
   // and one bit test.
   void Examine(uint64_t sector, const uint8_t* data) {
+    if (MayKeep(data)) ExamineClosely(sector, data);
+  }
+  // False when Examine would turn the sector at data away by its first word.
+  bool MayKeep(const uint8_t* data) const {
     uint64_t head;
     std::memcpy(&head, data, sizeof head);
-    if (head != 0 ? !InFilter(headFilter_.data(), head) : !zeroHeadPieces_) return;
-    ExamineClosely(sector, data);
+    return head != 0 ? InFilter(headFilter_.data(), head) : zeroHeadPieces_;
   }
 
   // The kept sectors that lie inside the file described by runs (clusters

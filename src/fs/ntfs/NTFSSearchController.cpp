@@ -141,6 +141,13 @@ void CNTFSSearchController::KeepSeam(const uint8_t* block, uint64_t count) {
   std::memcpy(SeamMiddle() - bytes, block + count * kSectorSize - bytes, bytes);
 }
 
+inline bool CNTFSSearchController::MayBeOfInterest(const uint8_t* data) const {
+  const uint32_t signature = Signature(data);
+  return signature == Tag("FILE") || signature == Tag("INDX") || signature == Tag("RSTR") ||
+         signature == Tag("RCRD") || (searchBootRecords_ && (data[3] | 0x20) == 'n') ||
+         keepers_->attrDef.MayKeep(data) || keepers_->upCase.MayKeep(data);
+}
+
 void CNTFSSearchController::ExamineRange(uint64_t end, uint64_t dataEnd, const uint8_t* base, uint64_t baseSector,
                                          ScanStatistics* statistics) {
   for (uint64_t s = nextExamine_; s < end; ++s) {
@@ -150,7 +157,11 @@ void CNTFSSearchController::ExamineRange(uint64_t end, uint64_t dataEnd, const u
     // read it in sectors that begin with zeros, too rarely for the
     // processor to fetch it on its own.
     if (s + kPrefetchSectors < dataEnd) __builtin_prefetch(data + kPrefetchSectors * kSectorSize + 64);
-    Examine(s, data, available, statistics);
+    if (MayBeOfInterest(data)) {
+      Examine(s, data, available, statistics);
+    } else {
+      keepers_->tracker.ObserveOther(s);
+    }
   }
   nextExamine_ = std::max(nextExamine_, end);
 }
@@ -158,7 +169,7 @@ void CNTFSSearchController::ExamineRange(uint64_t end, uint64_t dataEnd, const u
 void CNTFSSearchController::Examine(uint64_t sector, const uint8_t* data, size_t available,
                                     ScanStatistics* statistics) {
   const uint32_t signature = Signature(data);
-  // The name at byte 3 first, without a call: this runs for every sector.
+  // The name at byte 3 before the whole test.
   if (searchBootRecords_ && (data[3] | 0x20) == 'n' && IsNtfsBootSector(data)) {
     BootSectorStep(sector, data);
     if (statistics) {

@@ -61,6 +61,9 @@ private:
   void ExamineRange(uint64_t end, uint64_t dataEnd, const uint8_t* base, uint64_t baseSector,
                     ScanStatistics* statistics);
   void Examine(uint64_t sector, const uint8_t* data, size_t available, ScanStatistics* statistics);
+  // False when Examine would find nothing in the sector at data: decided
+  // from its first bytes, without a call, for nearly every sector.
+  bool MayBeOfInterest(const uint8_t* data) const;
   uint8_t* SeamMiddle() { return seam_.data() + kSeamBytes; }
   void KeepSeam(const uint8_t* block, uint64_t count);
   void BootSectorStep(uint64_t sector, const uint8_t* data);
