@@ -39,7 +39,7 @@ void CIntelligentSearchController::Sweep() {
   // A stuck read must not keep a cancelled scan waiting.
   if (callback_) cache.SetCancelCheck([cb = callback_] { return cb->IsCancelled() != 0; });
   for (auto* e : engines_) e->SetDevice(&cache);
-  for (auto* e : engines_) e->SetBlockSectors(static_cast<int>(kBlockSectors));
+  for (auto* e : engines_) e->SetBlockSectors(static_cast<int>(kSliceSectors));
   for (auto* e : engines_) e->BeginSearch();
 
   const uint64_t total = cache.GetSectorCount();

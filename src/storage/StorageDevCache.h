@@ -46,7 +46,7 @@ public:
   static constexpr uint64_t c_block_sectors = 6144;
   static constexpr uint64_t c_chunk_sectors = 1024;
   static constexpr int c_lead_blocks = 3;
-  static constexpr int c_patience_ms = 2;
+  static constexpr int c_patience_ms = 20;
 
   struct Buffer {
     // The block's bytes, zeros after the sectors it holds; a part of the
