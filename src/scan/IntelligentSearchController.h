@@ -1,6 +1,7 @@
 // Runs one sweep over a device: a worker thread reads it once, through the
-// read-ahead ring, in blocks of 6,144 sectors and hands every block to every
-// engine in turn.
+// read-ahead ring, in blocks of 6,144 sectors, and hands each block to the
+// engines a slice of 1,024 sectors at a time, every engine taking a slice
+// before the next slice is begun.
 #pragma once
 
 #include <atomic>

@@ -2,6 +2,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -114,7 +115,7 @@ std::vector<std::string> Scan(uint64_t sectors, Callback* cb, bool firstThrows =
   c.AddEngine(&a);
   c.AddEngine(&b);
   EXPECT_EQ(c.Run(cb), 1);
-  EXPECT_EQ(a.blockSectors, 6144);
+  EXPECT_EQ(a.blockSectors, 1024);
   // The ring device lives only for the run, so its kind is taken when it is handed over.
   EXPECT_EQ(a.deviceType, DEVICE_CACHE);
   return log;
@@ -140,13 +141,30 @@ std::vector<std::string> Scan(uint64_t sectors, Callback* cb, bool firstThrows =
   return damage.outOfMemory && log.empty() ? 0 : 1;
 }
 
+// What engines a and b log for the sectors first..first + count: slices of
+// 1,024 sectors, both engines on one slice before the next.
+std::vector<std::string> Slices(uint64_t first, uint64_t count) {
+  std::vector<std::string> log;
+  for (uint64_t at = first; at < first + count; at += 1024) {
+    const std::string slice = std::to_string(at) + "+" + std::to_string(std::min<uint64_t>(1024, first + count - at));
+    log.push_back("a " + slice);
+    log.push_back("b " + slice);
+  }
+  return log;
+}
+
+std::vector<std::string> Joined(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> all;
+  for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
 }  // namespace
 
 TEST(CombinedScan, BlocksReachEveryEngineInOrder) {
   Callback cb;
   auto log = Scan(6145, &cb);
-  std::vector<std::string> want = {"a begin", "b begin", "a 0+6144", "b 0+6144", "a 6144+1", "b 6144+1", "a end", "b end"};
-  EXPECT_EQ(log, want);
+  EXPECT_EQ(log, Joined({{"a begin", "b begin"}, Slices(0, 6144), Slices(6144, 1), {"a end", "b end"}}));
   EXPECT_EQ(cb.range, (std::pair<uint64_t, uint64_t>{0, 2}));
   EXPECT_EQ(cb.positions, (std::vector<uint64_t>{0, 1}));
 }
@@ -162,12 +180,12 @@ TEST(CombinedScan, CancelInFirstBlockStillDeliversItAndEnds) {
   Callback cb;
   cb.cancelAfter = 0;
   auto log = Scan(3 * 6144, &cb);
-  EXPECT_EQ(log, (std::vector<std::string>{"a begin", "b begin", "a 0+6144", "b 0+6144", "a end", "b end"}));
+  EXPECT_EQ(log, Joined({{"a begin", "b begin"}, Slices(0, 6144), {"a end", "b end"}}));
 }
 
 TEST(CombinedScan, ThrowingEngineLosesTheRestOfTheBlockOnly) {
   auto log = Scan(6144 * 2, nullptr, true);
-  EXPECT_EQ(log, (std::vector<std::string>{"a begin", "b begin", "a 0+6144", "a 6144+6144", "a end", "b end"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"a begin", "b begin", "a 0+1024", "a 6144+1024", "a end", "b end"}));
 }
 
 TEST(CombinedScan, EnginesReadTheBlockThroughTheRing) {
@@ -192,7 +210,7 @@ TEST(CombinedScan, MemoryRunningOutInAnEngineEndsTheSweep) {
   SweepDamage damage;
   RunCombinedScan(&dev, engines, found, nullptr, &damage);
   EXPECT_TRUE(damage.outOfMemory);
-  EXPECT_EQ(log, (std::vector<std::string>{"a begin", "b begin", "a 0+6144", "a end", "b end"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"a begin", "b begin", "a 0+1024", "a end", "b end"}));
   for (auto* p : found) delete p;
 }
 

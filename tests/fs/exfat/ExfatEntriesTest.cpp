@@ -192,6 +192,20 @@ TEST(ExfatEntries, DirectorySectorOpensWithAnEntryType) {
     std::memcpy(data.data() + 96, photo.data(), photo.size());
     EXPECT_FALSE(ClassifyExfatDirectorySector(ByteSpan(data.data(), data.size())).IsDirectory()) << int{first};
   }
+  // The second entry is an entry too, or the end of the directory.
+  std::vector<uint8_t> data(512, 0x11);
+  std::memcpy(data.data() + 96, photo.data(), photo.size());
+  data[0] = 0x85;
+  data[32] = 0x77;
+  EXPECT_FALSE(ClassifyExfatDirectorySector(ByteSpan(data.data(), data.size())).IsDirectory());
+  std::vector<uint8_t> root(512, 0);
+  root[0] = 0x83;  // the volume label, then the end
+  root[1] = 2;
+  root[2] = 'S';
+  root[4] = 'D';
+  const ExfatDirectorySector labelled = ClassifyExfatDirectorySector(ByteSpan(root.data(), root.size()));
+  EXPECT_TRUE(labelled.hasLabel);
+  EXPECT_EQ(labelled.label, L"SD");
 }
 
 TEST(ExfatEntries, HeapPlacementNeedsTwoFoldersThatAgree) {
