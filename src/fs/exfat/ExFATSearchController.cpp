@@ -107,7 +107,7 @@ void CExFATSearchController::ExamineBuffered(uint64_t end, ScanStatistics* stati
 }
 
 void CExFATSearchController::ExamineSector(uint64_t sector, ByteSpan bytes, ScanStatistics* statistics) {
-  if (bytes.Has(0, kSectorSize) ? !MayBeOfInterest(bytes.data()) : bytes.U8At(0) == 0) return;
+  if (bytes.U8At(0) == 0) return;
   if (bytes.Equals(0, kFatStart, sizeof(kFatStart))) {
     fatStarts_.insert(sector);
     return;

@@ -14,11 +14,13 @@ constexpr bool HasByteBelow(uint64_t v, uint8_t n) {
 
 constexpr bool HasByte(uint64_t v, uint8_t b) { return HasByteBelow(v ^ (0x0101010101010101ull * b), 1); }
 
+}  // namespace
+
 // What an entry must show to pass the strict entry test, in a few loads:
 // a long-name entry, or no 0x40 attribute bit and, unless it is a label, a
 // name without a leading space, control bytes or 0xFF. Most sectors of
 // file data fail here.
-bool MayBeValidEntry(const uint8_t* e) {
+bool MayStartDirectorySector(const uint8_t* e) {
   const uint8_t attr = e[11];
   if (attr == kLongNameAttr) return true;
   if (attr & 0x40) return false;
@@ -32,14 +34,10 @@ bool MayBeValidEntry(const uint8_t* e) {
   return !HasByteBelow(head, 0x1A) && !HasByte(head, 0xFF) && !HasByteBelow(rest, 0x1A) && !HasByte(rest, 0xFF);
 }
 
-}  // namespace
-
-bool MayStartDirectorySector(const uint8_t* entry) { return MayBeValidEntry(entry); }
-
 DirectorySectorClass ClassifyDirectorySector(ByteSpan sector) {
   DirectorySectorClass result;
   // A sector whose first entry fails is no directory (see the walk below).
-  if (!sector.Has(0, kDirEntrySize) || !MayBeValidEntry(sector.data())) return result;
+  if (!sector.Has(0, kDirEntrySize) || !MayStartDirectorySector(sector.data())) return result;
   bool sawDot = false;
   bool sawDotDot = false;
   bool bad = false;

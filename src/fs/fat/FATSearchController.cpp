@@ -93,7 +93,7 @@ int CFATSearchController::SearchBlock(uint64_t firstSector, uint64_t sectorCount
 }
 
 void CFATSearchController::ExamineSector(uint64_t sector, ByteSpan bytes, ScanStatistics* statistics) {
-  if (bytes.Has(0, kSectorSize) ? !MayBeOfInterest(bytes.data()) : bytes.U8At(0) == 0) return;
+  if (bytes.U8At(0) == 0) return;
   // Two FATs (byte 16) before the signature at the sector's end: a boot
   // sector has both, and most sectors are told apart by the first.
   if (bytes.U8At(16) == 2 && bytes.U8At(510) == 0x55 && bytes.U8At(511) == 0xAA && BootSectorStep(sector, bytes)) {
