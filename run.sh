@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# The main job: installs what is missing, builds quillmark-recover and the
-# desktop application quillmark, and recovers the bundled sample card into
-# ./recovered. The sample card (a small FAT32 camera card with photos and a
-# clip, some deleted, then quick-formatted) is generated on the first run
-# into sample/. At the end it says how to start the desktop application.
+# The main job: installs what is missing, builds quillmark-recover and
+# recovers the bundled sample card into ./recovered, then builds the desktop
+# application quillmark (the longer build, so the job's result comes first).
+# The sample card (a small FAT32 camera card with photos and a clip, some
+# deleted, then quick-formatted) is generated on the first run into sample/.
+# At the end it says how to start the desktop application.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 cmake --preset default >/dev/null
-cmake --build --preset default --target quillmark-recover quillmark
+cmake --build --preset default --target quillmark-recover
 ./build/default/src/cli/quillmark-recover --version
 
 card=sample/sample-card.img
@@ -40,6 +41,9 @@ named = sum(1 for sha, _, path in wanted if os.path.basename(path.strip()).lower
 print(f"Sample card check: {exact} of {len(wanted)} files it ever held are in ./recovered with their exact "
       f"content, {named} of them under their original name.")
 PY
+
+echo "run.sh: building the desktop application..." >&2
+cmake --build --preset default --target quillmark
 
 cat <<EOF
 

@@ -19,6 +19,9 @@ packages=(
   sleuthkit testdisk foremost gddrescue
   # desktop integration and error report hand-off
   xdg-utils policykit-1
+  # the Debian package: menu icons drawn from the SVG, and the checks of the
+  # package, its menu entry, AppStream entry, man pages and shell completion
+  librsvg2-bin lintian desktop-file-utils appstream man-db bash-completion zsh
   # misc tools used by scripts
   python3 python3-fusepy coreutils file
 )

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -29,6 +30,17 @@ void MakeFolders(const std::string& path) {
       if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return;
     }
   }
+}
+
+// The folders installed programs share (/usr/bin, /usr/local/bin, /bin, ...):
+// writable by root, but files left there belong to no package and stay behind
+// when the program is removed.
+bool IsSharedProgramFolder(const std::string& path) {
+  for (const char* top : {"/usr", "/bin", "/sbin"}) {
+    const size_t n = std::strlen(top);
+    if (path.compare(0, n, top) == 0 && (path.size() == n || path[n] == '/')) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -55,7 +67,7 @@ std::string RuntimeFolder() {
 }
 
 std::string FilesFolderFor(const std::string& exeFolder) {
-  if (IsWritableFolder(exeFolder)) return exeFolder;
+  if (!IsSharedProgramFolder(exeFolder) && IsWritableFolder(exeFolder)) return exeFolder;
   std::string state = AbsoluteEnv("XDG_STATE_HOME");
   if (state.empty()) {
     std::string home = AbsoluteEnv("HOME");

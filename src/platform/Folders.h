@@ -12,7 +12,8 @@ std::string RuntimeFolder();
 
 // The folder for the files the program keeps "beside the executable" (log,
 // crash dumps, error reports): the executable's folder when it can be
-// written to, else $XDG_STATE_HOME/quillmark (by default
+// written to and is not one installed programs share (under /usr, /bin,
+// /sbin), else $XDG_STATE_HOME/quillmark (by default
 // ~/.local/state/quillmark), created when missing.
 std::string BesideExecutableFolder();
 std::string BesideExecutablePath(const std::string& fileName);

@@ -63,6 +63,11 @@ TEST(FoldersTest, OtherwiseTheyGoUnderTheStateFolder) {
     EXPECT_EQ(FilesFolderFor(missing), c.expected);
     EXPECT_TRUE(IsFolder(c.expected)) << "the folder is made when missing";
   }
+  // An installed program leaves nothing in the folders programs share, even
+  // when root could write there.
+  ScopedEnv state("XDG_STATE_HOME", home.str() + "/state");
+  for (const char* shared : {"/usr/bin", "/usr/local/bin", "/bin", "/usr"})
+    EXPECT_EQ(FilesFolderFor(shared), home.str() + "/state/quillmark") << shared;
 }
 
 TEST(FoldersTest, LockFilesGoToTheRuntimeFolderWhenThereIsOne) {
