@@ -44,7 +44,7 @@ done
 if grep -E '\.so(\.|$)|\.a$' "$work/files" >&2; then fault "the package carries libraries of its own (above)"; fi
 
 depends="$(dpkg-deb -f "$deb" Depends)"
-for lib in libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 'libboost-regex1\.[0-9.]+' zlib1g libstdc\\+\\+6 libc6 \
+for lib in libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 'libboost-regex1\.[0-9.]+(-icu[0-9]+)?' zlib1g libstdc\\+\\+6 libc6 \
     qt6-qpa-plugins pkexec; do
   grep -qE "(^|, )$lib( |,|$)" <<< "$depends" || fault "Depends has no $lib: $depends"
 done
