@@ -60,8 +60,11 @@ Stopped RecoverAndSignal(const std::string& image, const std::string& target, co
       out.stageShown = true;
     }
   }
+  // The terminal closes as the process ends: waits for its status.
   int status = 0;
-  if (waitpid(pid, &status, WNOHANG) == 0) {
+  pid_t ended = 0;
+  for (int i = 0; i < 500 && (ended = waitpid(pid, &status, WNOHANG)) == 0; ++i) usleep(10000);
+  if (ended == 0) {
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
   } else if (out.stageShown && WIFEXITED(status)) {

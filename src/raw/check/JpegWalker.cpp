@@ -365,33 +365,11 @@ bool CJpegWalker::RefineAc(const HuffmanTable& ac, uint64_t* nonZero) {
   return true;
 }
 
-int CJpegWalker::Bit() {
-  if (nbits_ == 0) Refill();
-  if (nbits_ == 0) return -1;
-  const int bit = static_cast<int>(bits_ >> 63);
-  Consume(1);
-  return bit;
-}
-
-bool CJpegWalker::Receive(int n, uint32_t* out) {
-  if (nbits_ < n) Refill();
-  if (nbits_ < n) return Fail();
-  *out = n ? static_cast<uint32_t>(bits_ >> (64 - n)) : 0;
-  Consume(n);
-  return true;
-}
-
-int CJpegWalker::Decode(const HuffmanTable& t) {
-  if (nbits_ < 16) Refill();
-  const uint16_t fast = t.fast[bits_ >> (64 - kFastBits)];
-  if (fast) {
-    const int length = fast >> 8;
-    if (length > nbits_) {
-      Fail();
-      return -1;
-    }
-    Consume(length);
-    return fast & 0xFF;
+int CJpegWalker::DecodeSlow(const HuffmanTable& t) {
+  if (t.fast[bits_ >> (64 - kFastBits)]) {
+    // A short code, past the bits that are left.
+    Fail();
+    return -1;
   }
   for (int length = kFastBits + 1; length <= 16; ++length) {
     const int32_t code = static_cast<int32_t>(bits_ >> (64 - length));

@@ -85,9 +85,29 @@ private:
   // undone; a marker stops the bits and is kept in marker_. A read that
   // needs more bits than are left takes all that are left and fails, so
   // that a fault is placed where reading bit by bit would place it.
-  int Bit();
-  bool Receive(int n, uint32_t* out);
-  int Decode(const HuffmanTable& t);
+  int Bit() {
+    if (nbits_ == 0) Refill();
+    if (nbits_ == 0) return -1;
+    const int bit = static_cast<int>(bits_ >> 63);
+    Consume(1);
+    return bit;
+  }
+  bool Receive(int n, uint32_t* out) {
+    if (nbits_ < n) Refill();
+    if (nbits_ < n) return Fail();
+    *out = n ? static_cast<uint32_t>(bits_ >> (64 - n)) : 0;
+    Consume(n);
+    return true;
+  }
+  int Decode(const HuffmanTable& t) {
+    if (nbits_ < 16) Refill();
+    const uint16_t fast = t.fast[bits_ >> (64 - kFastBits)];
+    const int length = fast >> 8;
+    if (!fast || length > nbits_) return DecodeSlow(t);
+    Consume(length);
+    return fast & 0xFF;
+  }
+  int DecodeSlow(const HuffmanTable& t);
   bool ToMarker();
   void Refill();
   void Consume(int n) {
