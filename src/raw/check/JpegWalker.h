@@ -87,7 +87,10 @@ private:
   // that a fault is placed where reading bit by bit would place it.
   int Bit() {
     if (nbits_ == 0) Refill();
-    if (nbits_ == 0) return -1;
+    if (nbits_ == 0) {
+      Fail();
+      return -1;
+    }
     const int bit = static_cast<int>(bits_ >> 63);
     Consume(1);
     return bit;
