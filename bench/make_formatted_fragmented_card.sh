@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# make_formatted_fragmented_card.sh OUTDIR
+# make_formatted_fragmented_card.sh OUTDIR [PHOTOS [SECTORS_PER_CLUSTER]]
 # Builds the camera card of the "filled, thinned out, filled again, then
 # quick-formatted" story, with its MANIFEST ("SHA256 SIZE PATH" per line)
 # of the 60 photos and clips it held:
@@ -8,7 +8,10 @@
 #                    written into the holes (each in two to four pieces),
 #                    4 of them deleted, then quick-formatted with mkfs.fat
 #                    (same geometry: new boot sector, empty FATs and root)
-# Then: bench/compare.sh OUTDIR/card.img OUTDIR/MANIFEST
+# PHOTOS (60) and SECTORS_PER_CLUSTER (8) make the worst case of the search
+# budget: 300 photos with 64-sector (32 KiB) or 8-sector (4 KiB) clusters.
+# Then: bench/compare.sh OUTDIR/card.img OUTDIR/MANIFEST, or
+# bench/scenario_times.sh OUTDIR/card.img
 set -euo pipefail
 if [ $# -lt 1 ]; then
   echo "usage: bench/make_formatted_fragmented_card.sh OUTDIR" >&2
@@ -16,13 +19,15 @@ if [ $# -lt 1 ]; then
 fi
 gen="$(cd "$(dirname "$0")/../tests/fixtures/gen" && pwd)"
 out=$(realpath -m "$1")
+photos=${2:-60}
+spc=${3:-8}
 source "$gen/../lib.sh"
 source "$gen/card_common.sh"
 need python3 split
 mkdir -p "$out"
 cd "$out"
 : > MANIFEST
-fat32_card card.img 300M 8
+fat32_card card.img 300M "$spc"
 card_folder card.img MISC
 free=$(mdir -i card.img :: | grep 'bytes free' | tr -dc '0-9')
 count=$((free / 98304 - 1))
@@ -39,9 +44,9 @@ for f in fill/F*; do
 done
 forget card.img "${odd[@]}"
 rm -rf fill
-shoot card.img 1 60 10
+shoot card.img 1 "$photos" 10
 forget card.img DCIM/100CANON/IMG_0007.JPG DCIM/100CANON/IMG_0023.JPG DCIM/100CANON/IMG_0041.JPG \
   DCIM/100CANON/IMG_0056.JPG
-mkfs.fat -F 32 -s 8 -i 1a2b3c4d card.img >/dev/null
+mkfs.fat -F 32 -s "$spc" -i 1a2b3c4d card.img >/dev/null
 rm -rf shots
 echo "built $out/card.img" >&2

@@ -63,7 +63,7 @@ const char kUsageText[] =
     "exit codes: 0 every file saved complete, 1 nothing found, 2 usage error,\n"
     "3 device or target error (or a saved scan or its source cannot be used),\n"
     "4 files saved but some damaged or not saved,\n"
-    "130 cancelled with Ctrl-C.\n";
+    "130 cancelled (Ctrl-C, SIGTERM or SIGHUP).\n";
 
 std::optional<uint64_t> ParseDate(const std::string& text, bool endOfDay) {
   int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;

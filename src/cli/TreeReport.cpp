@@ -82,6 +82,7 @@ std::string StateText(uint16_t state) {
   if (state & STATE_NAME_RESTORED) add("name restored");
   if (state & STATE_REASSEMBLED) add("reassembled");
   if (state & STATE_DAMAGED) add("damaged");
+  if (state & STATE_SEARCH_BUDGET) add("not reassembled: search budget reached");
   return out;
 }
 
@@ -268,6 +269,8 @@ bool WriteJson(const std::string& path, const std::string& source, uint64_t sect
         << ", \"name_restored\": " << ((r->GetState() & STATE_NAME_RESTORED) ? "true" : "false")
         << ", \"reassembled\": " << ((r->GetState() & STATE_REASSEMBLED) ? "true" : "false")
         << ", \"damaged\": " << ((r->GetState() & STATE_DAMAGED) ? "true" : "false")
+        << ", \"not_reassembled\": "
+        << ((r->GetState() & STATE_SEARCH_BUDGET) ? "\"search budget reached\"" : "null")
         << ", \"modified\": " << TimeJson(r->GetModificationTime(), valid & VALID_MODIFICATION_TIME);
     if (auto found = saved.find(n); found != saved.end()) out << OutcomeJson(*found->second);
     out << "}";

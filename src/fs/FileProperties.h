@@ -29,6 +29,7 @@ enum FileState : uint16_t {
   STATE_NAME_RESTORED = 0x100,  // a lost part of the name was filled in from its neighbours
   STATE_REASSEMBLED = 0x200,    // extents put together from fragments, not read from a table
   STATE_DAMAGED = 0x400,        // known incomplete: unreadable sectors, cut at the end, failed content check
+  STATE_SEARCH_BUDGET = 0x800,  // not reassembled: the search for its pieces reached its budget first
 };
 
 enum ValidField : uint32_t {

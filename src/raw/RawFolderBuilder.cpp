@@ -4,12 +4,16 @@
 #include <cwchar>
 #include <memory>
 
+#include "app/CountText.h"
+#include "app/Log.h"
 #include "app/StringTable.h"
+#include "app/WideText.h"
 #include "app/TextIds.h"
 #include "fs/ClusterUseBitMap.h"
 #include "fs/IDIRBuildCallback.h"
 #include "fs/FileNode.h"
 #include "fs/ScanOptions.h"
+#include "fs/SearchBudget.h"
 #include "fs/WorkerPump.h"
 #include "raw/FileTypeTable.h"
 #include "raw/CarveLimit.h"
@@ -80,16 +84,29 @@ CFileSystemNode* RawFolderBuilder::Build() {
     }
     callback_->BeginStage(Text(qm::text::kDisposeRAWFiles), total);
   }
+  bool cancelled = false;
   for (files_->First(); !files_->AtEnd(); files_->Next()) {
     if (callback_) callback_->Poll();
     const CRawFileInfo* info = files_->Current();
     if (!Listed(*info)) continue;
     AddFile(*info);
     // A cancel keeps what was built so far.
-    if (callback_ && callback_->Advance(1) == -1) break;
+    cancelled = (callback_ && callback_->Advance(1) == -1) || qm::GetSearchBudget().Stopped();
+    if (cancelled) break;
   }
   FinishNames();
   if (callback_) callback_->EndStage();
+  // Pictures whose coded data breaks off are looked for in two pieces, a
+  // stage of its own: the searches take longer than the listing.
+  if (!cancelled && !broken_.empty()) {
+    if (callback_) callback_->BeginStage(CountText(qm::text::kReassemblingFiles, broken_.size()), broken_.size());
+    for (size_t i = 0; i < broken_.size(); ++i) {
+      if ((callback_ && callback_->SetProgress(i) == -1) || qm::GetSearchBudget().Stopped()) break;
+      JoinPieces(broken_[i].first, broken_[i].second);
+    }
+    if (callback_) callback_->EndStage();
+  }
+  broken_.clear();
   done_ = true;
   return root_;
 }
@@ -107,7 +124,7 @@ void RawFolderBuilder::AddFile(const CRawFileInfo& info) {
   record->SetFromRawInfo(info);
   record->SetAttributes(ATTR_ARCHIVE);
   record->SetName(FileName(type.count, table.FindByCode(info.fileType)->extension));
-  if (info.codedDataBroken && device_) JoinPieces(info, record.get());
+  if (info.codedDataBroken && device_) broken_.emplace_back(info, record.get());
   auto* node = new CFileNode(std::move(record));
 
   if (type.count <= kFilesPerFolder) {
@@ -148,7 +165,15 @@ void RawFolderBuilder::JoinPieces(const CRawFileInfo& info, CRAWFileProperties* 
   search.mayContinue = [this](uint64_t sector) {
     return (!clusterUse_ || !clusterUse_->IsClusterUsed(sector)) && !starts_.count(sector);
   };
+  search.budget = &qm::GetSearchBudget();
+  search.fileBytes = qm::SearchBudget::kFileBytes;
+  search.cancelled = [this] { return qm::GetSearchBudget().Stopped() || (callback_ && callback_->Poll() == -1); };
   const qm::raw::JpegPieces pieces = qm::raw::FindJpegSecondPiece(device_, search);
+  if (pieces.budgetReached) {
+    record->SetState(static_cast<uint16_t>(record->GetState() | STATE_SEARCH_BUDGET));
+    LogA(LOG_WARNING, "raw: %s at sector %llu not reassembled: search budget reached",
+         WideToUtf8(record->GetName()).c_str(), static_cast<unsigned long long>(info.startSector));
+  }
   if (!pieces.found || pieces.size <= pieces.firstSectors * kSectorSize) return;
   const uint64_t rest = pieces.size - pieces.firstSectors * kSectorSize;
   record->SetPieces(pieces.size, DataRun{info.startSector, pieces.firstSectors},

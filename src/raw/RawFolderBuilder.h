@@ -6,6 +6,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "fs/RawFileInfo.h"
 
@@ -47,6 +49,9 @@ private:
   IDIRBuildCallback* callback_;
   IStorageDev* device_;
   std::set<uint64_t> starts_;  // of every carved file
+  // Files listed whose coded data breaks off, searched for in two pieces
+  // once every file is listed.
+  std::vector<std::pair<CRawFileInfo, CRAWFileProperties*>> broken_;
   CFileSystemNode* root_ = nullptr;
   std::map<int32_t, TypeFolder> types_;
   bool done_ = false;

@@ -13,6 +13,7 @@
 #include "fs/RawFileInfo.h"
 #include "fs/SearchedPartitionInfo.h"
 #include "fs/ntfs/NtfsEvidence.h"
+#include "fs/SearchBudget.h"
 #include "raw/RawFolderBuilder.h"
 #include "scan/AlternativeCopies.h"
 #include "scan/CombinedScan.h"
@@ -20,6 +21,7 @@
 #include "scan/PruneZeroSizeFiles.h"
 #include "scan/RootNode.h"
 #include "scan/ScanEngines.h"
+#include "storage/IStorageDev.h"
 
 namespace {
 
@@ -69,6 +71,7 @@ namespace {
 CFileSystemNode* BuildTree(IStorageDev* device, const PartitionEntry* chosen,
                            const std::vector<PartitionEntry>& diskEntries, const ScanProgress& progress,
                            ScanReport* report) {
+  qm::GetSearchBudget().Reset(qm::SearchBudget::AllowanceFor(device->GetSectorCount() * kSectorSize));
   EngineList engines;
   CreateScanEngines(engines);
   CRawFileSet carved;

@@ -15,7 +15,9 @@
 #include "TestSupport.h"
 #include "app/WideText.h"
 #include "fs/FileNode.h"
+#include "fs/SearchBudget.h"
 #include "partition/PartitionTableAnalyze.h"
+#include "raw/check/JpegSecondPiece.h"
 #include "scan/BuildRootFileNode.h"
 #include "scan/ReadFileToMemory.h"
 #include "scan/RecoveryJob.h"
@@ -147,4 +149,54 @@ TEST(Reassembly, JpegInTwoPiecesWithoutAnEntryIsCarvedWhole) {
   ASSERT_EQ(stateBySha.count(whole), 1u);
   EXPECT_EQ(stateBySha[split], STATE_REASSEMBLED);
   EXPECT_EQ(stateBySha[whole], 0);
+}
+
+TEST(Reassembly, TwoPieceSearchStopsAtItsBudgetsAndOnCancel) {
+  QM_FIXTURE(image, "jpeg_two_pieces");
+  const fs::path dir = qmtest::FixtureDir(image);
+  CDiskDev disk(image);
+  ASSERT_GT(disk.GetSectorCount(), 0u);
+  const uint64_t photoBytes = fs::file_size(dir / "photo.jpg");
+  qm::raw::JpegPieceSearch search;
+  search.startSector = 65536 / 512;
+  search.carvedSize = photoBytes;
+  search.maxBytes = 1 << 20;
+
+  const qm::raw::JpegPieces whole = qm::raw::FindJpegSecondPiece(&disk, search);
+  ASSERT_TRUE(whole.found);
+  EXPECT_EQ(whole.firstSectors, 40960u / 512);
+  EXPECT_EQ(whole.secondSector, (65536u + 40960 + 49152) / 512);
+  EXPECT_EQ(whole.size, photoBytes);
+  EXPECT_FALSE(whole.budgetReached);
+
+  // The first piece decodes, the wrong units are turned away by their first
+  // bytes, but the rest of the picture is more than the file may decode.
+  qm::raw::JpegPieceSearch small = search;
+  small.fileBytes = 48 << 10;
+  const qm::raw::JpegPieces cut = qm::raw::FindJpegSecondPiece(&disk, small);
+  EXPECT_FALSE(cut.found);
+  EXPECT_TRUE(cut.budgetReached);
+
+  // The scan's allowance spent: nothing is decoded at all.
+  qm::SearchBudget spent;
+  spent.Reset(0);
+  qm::raw::JpegPieceSearch late = search;
+  late.budget = &spent;
+  const qm::raw::JpegPieces none = qm::raw::FindJpegSecondPiece(&disk, late);
+  EXPECT_FALSE(none.found);
+  EXPECT_TRUE(none.budgetReached);
+
+  // What the search decodes is taken from the scan's allowance.
+  qm::SearchBudget ample;
+  ample.Reset(64 << 20);
+  qm::raw::JpegPieceSearch counted = search;
+  counted.budget = &ample;
+  EXPECT_TRUE(qm::raw::FindJpegSecondPiece(&disk, counted).found);
+  EXPECT_GE((64u << 20) - ample.Left(), photoBytes);
+
+  qm::raw::JpegPieceSearch stopped = search;
+  stopped.cancelled = [] { return true; };
+  const qm::raw::JpegPieces cancelled = qm::raw::FindJpegSecondPiece(&disk, stopped);
+  EXPECT_FALSE(cancelled.found);
+  EXPECT_FALSE(cancelled.budgetReached);
 }

@@ -17,6 +17,7 @@
 #include "fs/exfat/ExfatUpcaseTable.h"
 #include "fs/fat/FATDirEntry.h"
 #include "raw/FileTypeTable.h"
+#include "fs/SearchBudget.h"
 #include "raw/RawFolderBuilder.h"
 #include "storage/IStorageDev.h"
 
@@ -471,7 +472,9 @@ void CExFATDirectoryBuilder::BuildExtents(CExFATFileProperties* record, const Ex
 }
 
 void CExFATDirectoryBuilder::BuildDeferredExtents() {
+  SearchBudget& budget = GetSearchBudget();
   for (const DeferredFile& file : deferred_) {
+    if (budget.Stopped() || Cancelled()) return;
     auto runs = std::make_unique<CExFATDataRunList>();
     uint64_t taken = 0;
     uint16_t state = file.record->GetState();
@@ -489,13 +492,22 @@ void CExFATDirectoryBuilder::BuildDeferredExtents() {
       // The file lay in pieces and its chain is gone: written into the
       // free clusters of its time, it goes on in the clusters after its
       // first one that no other file holds.
+      // The clusters passed over are spent from the scan's budget; past it
+      // the file keeps what it gathered.
       runs = std::make_unique<CExFATDataRunList>();
-      if (!IsTaken(file.firstCluster, file)) {
+      if (budget.Exhausted()) {
+        state |= STATE_SEARCH_BUDGET;
+      } else if (!IsTaken(file.firstCluster, file)) {
+        uint64_t passed = 0;
         for (uint64_t c = file.firstCluster; taken < file.needed && c - 2 < clusterCount_; ++c) {
-          if (IsTaken(static_cast<uint32_t>(c), file)) continue;
+          if (IsTaken(static_cast<uint32_t>(c), file)) {
+            ++passed;
+            continue;
+          }
           runs->AddRun(c - 2, 1);
           ++taken;
         }
+        budget.Spend(passed);
       }
       if (runs->RunCount() > 1) state |= STATE_REASSEMBLED;
     }

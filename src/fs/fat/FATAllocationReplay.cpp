@@ -4,6 +4,8 @@
 #include <numeric>
 #include <unordered_map>
 
+#include "fs/SearchBudget.h"
+
 namespace qm::fat {
 
 namespace {
@@ -39,8 +41,8 @@ private:
 
 class Replay {
 public:
-  Replay(const std::vector<ReplayedFile>& files, const std::vector<bool>& held)
-      : files_(files), held_(held), rank_(files.size()), placed_(files.size(), false), runs_(files.size()) {
+  Replay(const std::vector<ReplayedFile>& files, const std::vector<bool>& held, SearchBudget* budget)
+      : files_(files), held_(held), budget_(budget), rank_(files.size()), placed_(files.size(), false), runs_(files.size()) {
     std::vector<uint32_t> order(files.size());
     std::iota(order.begin(), order.end(), 0u);
     std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
@@ -56,15 +58,23 @@ public:
 
   std::vector<std::vector<DataRun>> Run() {
     for (uint32_t i : order_) {
-      if (files_[i].live && !placed_[i]) Place(i, 0);
+      if (files_[i].live && !placed_[i] && !OutOfBudget()) Place(i, 0);
     }
     for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
-      if (!files_[*it].live) Place(*it, 0);
+      if (!files_[*it].live && !OutOfBudget()) Place(*it, 0);
     }
     return std::move(runs_);
   }
 
+  bool BudgetReached() const { return budgetReached_; }
+
 private:
+  bool OutOfBudget() {
+    if (budget_ && (budget_->Stopped() || !budget_->Spend(passed_))) budgetReached_ = true;
+    passed_ = 0;
+    return budgetReached_;
+  }
+
   // Whether file i, being placed, passes over cluster c, the first cluster
   // of another file.
   bool PassesOver(uint32_t i, uint64_t c, int depth) {
@@ -106,7 +116,9 @@ private:
       uint64_t c = lap == 0 ? f.first + 1 : 0;
       const uint64_t end = lap == 0 ? n : f.first;
       for (;;) {
+        const uint64_t from = c;
         c = held_.NextClear(c);
+        passed_ += std::min(c, end) - std::min(from, end);
         if (c >= end || need == 0) break;
         if (!PassesOver(i, c, depth) && !held_.Test(c)) {
           Take(i, c);
@@ -119,6 +131,9 @@ private:
 
   const std::vector<ReplayedFile>& files_;
   ClusterBits held_;
+  SearchBudget* budget_;
+  uint64_t passed_ = 0;  // clusters passed over since the budget was last told
+  bool budgetReached_ = false;
   std::vector<uint32_t> rank_;
   std::vector<uint32_t> order_;
   std::vector<bool> placed_;
@@ -129,8 +144,12 @@ private:
 }  // namespace
 
 std::vector<std::vector<DataRun>> ReplayAllocation(const std::vector<ReplayedFile>& files,
-                                                   const std::vector<bool>& held) {
-  return Replay(files, held).Run();
+                                                   const std::vector<bool>& held, SearchBudget* budget,
+                                                   bool* budgetReached) {
+  Replay replay(files, held, budget);
+  std::vector<std::vector<DataRun>> runs = replay.Run();
+  if (budgetReached) *budgetReached = replay.BudgetReached();
+  return runs;
 }
 
 }  // namespace qm::fat

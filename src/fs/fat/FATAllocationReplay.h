@@ -11,6 +11,10 @@
 
 #include "fs/DataRunList.h"
 
+namespace qm {
+class SearchBudget;
+}
+
 namespace qm::fat {
 
 struct ReplayedFile {
@@ -24,8 +28,11 @@ struct ReplayedFile {
 // the table still gives); its size is the volume's cluster count. Returns,
 // per file, its runs in clusters - 2. Memory is a bit per cluster and a few
 // words per file; the clusters a file passes over are skipped a word at a
-// time.
+// time. With a budget, the clusters passed over are spent from it; once it
+// is spent or stopped, the files not yet placed get no runs and
+// *budgetReached is set.
 std::vector<std::vector<DataRun>> ReplayAllocation(const std::vector<ReplayedFile>& files,
-                                                   const std::vector<bool>& held);
+                                                   const std::vector<bool>& held, SearchBudget* budget = nullptr,
+                                                   bool* budgetReached = nullptr);
 
 }  // namespace qm::fat

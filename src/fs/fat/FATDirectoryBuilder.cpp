@@ -171,9 +171,12 @@ CFileSystemNode* CFATDirectoryBuilder::Build() {
     bounds.deviceClusters = clusterCount_;
     qm::fat::CFATExtentPlanner planner(fat_->HasTable() ? fat_.get() : nullptr, bounds, readClusters_, used_.get());
     planner.ReadContentFrom(device_, unitBase_);
+    planner.ReportTo(callback_);
     planner.Plan(root_.get());
-    if (CFileSystemNode* raw = BuildRawFolder(device_, carvedFiles_, used_.get(), callback_, false))
-      root_->AddChild(raw);
+    if (!Cancelled()) {
+      if (CFileSystemNode* raw = BuildRawFolder(device_, carvedFiles_, used_.get(), callback_, false))
+        root_->AddChild(raw);
+    }
     if (!Cancelled()) CleanUp();
   }
   fat_.reset();

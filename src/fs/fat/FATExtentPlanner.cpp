@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/CountText.h"
+#include "app/TextIds.h"
 #include "fs/ClusterUseBitMap.h"
+#include "fs/IDIRBuildCallback.h"
 #include "fs/FileNode.h"
+#include "fs/SearchBudget.h"
 #include "fs/fat/FATAllocationReplay.h"
 #include "fs/fat/FATFileProperties.h"
 #include "fs/fat/FATTable.h"
@@ -175,7 +179,14 @@ std::vector<std::vector<DataRun>> CFATExtentPlanner::Replay(const std::vector<CF
     replayed.push_back(f);
   }
   std::vector<std::vector<DataRun>> runs(records.size());
-  std::vector<std::vector<DataRun>> placed = ReplayAllocation(replayed, held);
+  bool budgetReached = false;
+  std::vector<std::vector<DataRun>> placed = ReplayAllocation(replayed, held, &GetSearchBudget(), &budgetReached);
+  if (budgetReached) {
+    // Files the replay did not reach are marked, and placed by the plain rule.
+    for (size_t k = 0; k < index.size(); ++k) {
+      if (placed[k].empty()) records[index[k]]->SetState(records[index[k]]->GetState() | STATE_SEARCH_BUDGET);
+    }
+  }
   for (size_t k = 0; k < index.size(); ++k) runs[index[k]] = std::move(placed[k]);
   return runs;
 }
@@ -183,6 +194,8 @@ std::vector<std::vector<DataRun>> CFATExtentPlanner::Replay(const std::vector<CF
 qm::raw::ContentCheckResult CFATExtentPlanner::CheckRuns(const CFATFileProperties& record,
                                                          const std::vector<DataRun>& runs) const {
   if (!device_ || runs.empty()) return {};
+  // Each check decodes the file once; past the scan's budget, none.
+  if (!GetSearchBudget().Spend(record.GetSize())) return {};
   std::vector<qm::raw::SectorExtent> extents;
   for (const DataRun& run : runs) {
     extents.push_back({unitBase_ + run.start * bounds_.sectorsPerCluster, run.count * bounds_.sectorsPerCluster});
@@ -198,17 +211,23 @@ void CFATExtentPlanner::PlaceUnchained(const std::vector<CFATFileProperties*>& i
     if (HasContents(*r)) records.push_back(r);
   }
   const std::vector<std::vector<DataRun>> replayed = Replay(records);
+  const bool staged = callback_ && device_ && !records.empty();
+  if (staged) callback_->BeginStage(CountText(qm::text::kCheckingFiles, records.size()), records.size());
   for (size_t i = 0; i < records.size(); ++i) {
+    if (GetSearchBudget().Stopped() || (staged && callback_->SetProgress(i) == -1)) return;
     CFATFileProperties* r = records[i];
     const std::vector<DataRun> plain = FreeClusterRuns(*r);
     // The replay where it applies, else the plain rule; where the two
     // differ, the content of each says which holds the file.
-    bool fromReplay = replayFirst;
-    const std::vector<DataRun>* chosen = replayFirst ? &replayed[i] : &plain;
-    const std::vector<DataRun>* other = replayFirst ? &plain : &replayed[i];
+    const bool notReplayed = replayed[i].empty() && (r->GetState() & STATE_SEARCH_BUDGET);
+    bool fromReplay = replayFirst && !notReplayed;
+    const std::vector<DataRun>* chosen = fromReplay ? &replayed[i] : &plain;
+    const std::vector<DataRun>* other = fromReplay ? &plain : &replayed[i];
     qm::raw::ContentCheckResult verdict;
     bool checked = false;
     if (!other->empty() && !SameRuns(*chosen, *other)) {
+      // Past the budget the first answer stands, unchecked.
+      if (GetSearchBudget().Exhausted()) r->SetState(r->GetState() | STATE_SEARCH_BUDGET);
       verdict = CheckRuns(*r, *chosen);
       const qm::raw::ContentCheckResult alternative = CheckRuns(*r, *other);
       checked = true;
@@ -239,6 +258,7 @@ void CFATExtentPlanner::PlaceUnchained(const std::vector<CFATFileProperties*>& i
     r->SetState(state);
     r->SetDataRunList(std::move(list));
   }
+  if (staged) callback_->EndStage();
 }
 
 void CFATExtentPlanner::CutAtDeviceEnd(const std::vector<CFileNode*>& files) {

@@ -11,6 +11,7 @@
 #include "raw/check/ContentCheck.h"
 
 class CFileNode;
+class IDIRBuildCallback;
 class IStorageDev;
 class CFATFileProperties;
 class CClusterUseBitMap;
@@ -58,6 +59,9 @@ public:
     device_ = device;
     unitBase_ = unitBase;
   }
+  // Shows the content checks as a stage of the build, and stops them
+  // when it is cancelled.
+  void ReportTo(IDIRBuildCallback* callback) { callback_ = callback; }
 
 private:
   bool HasChain(const CFATFileProperties& record) const;
@@ -77,6 +81,7 @@ private:
   CClusterUseBitMap* used_;
   IStorageDev* device_ = nullptr;
   uint64_t unitBase_ = 0;
+  IDIRBuildCallback* callback_ = nullptr;
   uint64_t clusterBytes_;
   uint64_t volumeClusters_;  // clusters that start inside sectorCount
 };

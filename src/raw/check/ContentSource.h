@@ -85,6 +85,13 @@ public:
     if (at_ == end_ && !Fill()) return -1;
     return buffer_[at_];
   }
+  // The next n bytes where they are buffered already, else null; Take
+  // consumes them.
+  const uint8_t* Ahead(size_t n) const { return end_ - at_ >= n ? buffer_ + at_ : nullptr; }
+  void Take(size_t n) {
+    at_ += n;
+    position_ += n;
+  }
   uint64_t Position() const { return position_; }
   uint64_t Size() const { return source_->Size(); }
   // Moves to an offset at or after the current one.

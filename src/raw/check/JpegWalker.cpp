@@ -10,13 +10,11 @@ namespace {
 // Progressive pictures keep a bit per coefficient of every block (which
 // ones are non-zero); beyond this many blocks the walk gives up.
 constexpr uint64_t kMaxProgressiveBlocks = uint64_t{1} << 22;
-// A block, with its restart marker and stuffed bytes, reads less than this.
-constexpr uint64_t kPauseMargin = 1024;
 
 }  // namespace
 
 bool CJpegWalker::Finish(ContentVerdict verdict) {
-  result_ = {verdict, stream_.Position()};
+  result_ = {verdict, Position()};
   stage_ = Stage::kDone;
   return false;
 }
@@ -102,16 +100,27 @@ bool CJpegWalker::DefineTables(const std::vector<uint8_t>& s) {
     const uint8_t* counts = &s[at + 1];
     at += 17;
     HuffmanTable& t = tables_[tc][th];
+    std::memset(t.fast, 0, sizeof t.fast);
     int32_t code = 0;
     uint32_t k = 0;
+    // Short codes go into the fast table by their value's index, filled in
+    // with the values once they are read.
+    uint16_t shortCodes[1 << kFastBits];
     for (int length = 1; length <= 16; ++length) {
       const uint32_t n = counts[length - 1];
       if (n) {
         t.valueIndex[length] = static_cast<int32_t>(k) - code;
+        if (code + static_cast<int32_t>(n) > (1 << length)) return false;
+        for (uint32_t i = 0; length <= kFastBits && i < n; ++i) {
+          const uint32_t first = static_cast<uint32_t>(code + static_cast<int32_t>(i)) << (kFastBits - length);
+          for (uint32_t j = 0; j < (1u << (kFastBits - length)); ++j) {
+            t.fast[first + j] = static_cast<uint16_t>(length << 8);
+            shortCodes[first + j] = static_cast<uint16_t>((k + i) & 0xFF);
+          }
+        }
         code += static_cast<int32_t>(n);
         k += n;
         t.maxCode[length] = code - 1;
-        if (code > (1 << length)) return false;
       } else {
         t.maxCode[length] = -1;
       }
@@ -119,6 +128,9 @@ bool CJpegWalker::DefineTables(const std::vector<uint8_t>& s) {
     }
     if (k > 256 || at + k > s.size()) return false;
     std::memcpy(t.values, &s[at], k);
+    for (uint32_t i = 0; i < (1u << kFastBits); ++i) {
+      if (t.fast[i]) t.fast[i] |= t.values[shortCodes[i]];
+    }
     at += k;
     t.defined = true;
   }
@@ -353,40 +365,45 @@ bool CJpegWalker::RefineAc(const HuffmanTable& ac, uint64_t* nonZero) {
   return true;
 }
 
-int CJpegWalker::Bit() {
-  if (count_ == 0 && !FillByte()) return -1;
-  --count_;
-  return (byte_ >> count_) & 1;
-}
-
-bool CJpegWalker::Receive(int n, uint32_t* out) {
-  uint32_t v = 0;
-  for (int i = 0; i < n; ++i) {
-    const int b = Bit();
-    if (b < 0) return false;
-    v = (v << 1) | static_cast<uint32_t>(b);
+int CJpegWalker::DecodeSlow(const HuffmanTable& t) {
+  if (t.fast[bits_ >> (64 - kFastBits)]) {
+    // A short code, past the bits that are left.
+    Fail();
+    return -1;
   }
-  *out = v;
-  return true;
-}
-
-int CJpegWalker::Decode(const HuffmanTable& t) {
-  int32_t code = 0;
-  for (int length = 1; length <= 16; ++length) {
-    const int b = Bit();
-    if (b < 0) return -1;
-    code = (code << 1) | b;
-    if (t.maxCode[length] >= code) return t.values[(t.valueIndex[length] + code) & 0xFF];
+  for (int length = kFastBits + 1; length <= 16; ++length) {
+    const int32_t code = static_cast<int32_t>(bits_ >> (64 - length));
+    if (t.maxCode[length] >= code) {
+      if (length > nbits_) {
+        Fail();
+        return -1;
+      }
+      Consume(length);
+      return t.values[(t.valueIndex[length] + code) & 0xFF];
+    }
   }
+  // No code: bit by bit the walk would stop after 16 bits.
+  if (nbits_ < 16) {
+    Fail();
+    return -1;
+  }
+  Consume(16);
   return -1;
 }
 
 // Drops the rest of the byte and reads up to the next marker: true when one
 // follows at once (after fill bytes); its code is then in marker_.
 bool CJpegWalker::ToMarker() {
-  count_ = 0;
+  Consume(nbits_ % 8);
+  if (nbits_ > 0) {
+    // A byte of data before the marker.
+    Consume(8);
+    return false;
+  }
+  bits_ = extra_ = 0;
+  markerAhead_ = 0;
   if (marker_ >= 0) return true;
-  if (stream_.Next() != 0xFF) return false;
+  if (dry_ || stream_.Next() != 0xFF) return false;
   int m = stream_.Next();
   while (m == 0xFF) m = stream_.Next();
   if (m <= 0) return false;
@@ -394,22 +411,53 @@ bool CJpegWalker::ToMarker() {
   return true;
 }
 
-bool CJpegWalker::FillByte() {
-  if (marker_ >= 0) return false;
-  const int b = stream_.Next();
-  if (b < 0) return false;
-  if (b == 0xFF) {
-    int m = stream_.Next();
-    while (m == 0xFF) m = stream_.Next();
-    if (m < 0) return false;
-    if (m != 0) {
-      marker_ = m;
-      return false;
+void CJpegWalker::Refill() {
+  while (nbits_ <= 56 && marker_ < 0 && !dry_) {
+    // Eight bytes at once where none is 0xFF, as many as fit.
+    if (const uint8_t* p = stream_.Ahead(8)) {
+      uint64_t word = 0;
+      for (int i = 0; i < 8; ++i) word = (word << 8) | p[i];
+      const uint64_t inverted = ~word;
+      if (((inverted - 0x0101010101010101ull) & ~inverted & 0x8080808080808080ull) == 0) {
+        const int room = (64 - nbits_) / 8;
+        bits_ |= (word >> (64 - 8 * room)) << (64 - nbits_ - 8 * room);
+        nbits_ += 8 * room;
+        stream_.Take(static_cast<size_t>(room));
+        continue;
+      }
     }
+    const uint64_t before = stream_.Position();
+    const int b = stream_.Next();
+    if (b < 0) {
+      dry_ = true;
+      return;
+    }
+    uint64_t extra = 0;
+    if (b == 0xFF) {
+      int m = stream_.Next();
+      for (; m == 0xFF; m = stream_.Next()) extra = std::min<uint64_t>(extra + 1, 0xFE);
+      if (m != 0) {
+        // A marker, or the end after 0xFF: read, but not reached yet.
+        markerAhead_ = stream_.Position() - before;
+        if (m < 0) dry_ = true;
+        if (m > 0) marker_ = m;
+        return;
+      }
+      ++extra;
+    }
+    bits_ |= uint64_t(b) << (56 - nbits_);
+    extra_ |= extra << (56 - nbits_);
+    nbits_ += 8;
   }
-  byte_ = static_cast<uint8_t>(b);
-  count_ = 8;
-  return true;
+}
+
+uint64_t CJpegWalker::Position() const {
+  // The bytes wholly in the buffer, with their stuffing, are not read yet.
+  const int whole = nbits_ / 8;
+  const uint64_t lanes = extra_ << (nbits_ % 8);
+  uint64_t ahead = static_cast<uint64_t>(whole);
+  for (int k = 0; k < whole; ++k) ahead += (lanes >> (56 - 8 * k)) & 0xFF;
+  return stream_.Position() - ahead - markerAhead_;
 }
 
 }  // namespace qm::raw

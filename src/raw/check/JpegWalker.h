@@ -16,6 +16,10 @@ namespace qm::raw {
 
 class CJpegWalker {
 public:
+  // A walk paused before an offset stops at least this far before it (a
+  // block, with its restart marker and stuffed bytes, reads less).
+  static constexpr uint64_t kPauseMargin = 1024;
+
   explicit CJpegWalker(IContentSource& source) : stream_(source) {}
 
   // Walks on to the end, to the first fault, or (with pauseAt) to the last
@@ -28,16 +32,26 @@ public:
   void SkimScans() { skim_ = true; }
   // Goes on reading from another source holding the same bytes up to the
   // pause point.
-  void Rebind(IContentSource& source) { stream_.Rebind(source); }
+  void Rebind(IContentSource& source) {
+    stream_.Rebind(source);
+    dry_ = false;
+  }
   // The outcome once the walk did not pause.
   ContentCheckResult Result() const { return result_; }
+  // Offset of the next byte the walk reads.
+  uint64_t ReadPosition() const { return stream_.Position(); }
 
 private:
+  static constexpr int kFastBits = 9;
+
   struct HuffmanTable {
     bool defined = false;
     int32_t maxCode[17];     // by code length; -1 when no code has it
     int32_t valueIndex[17];  // index of a length's first value, less its first code
     uint8_t values[256];
+    // By the next kFastBits bits: the length of the code they start with
+    // (shifted left by 8) and its value; 0 when the code is longer.
+    uint16_t fast[1 << kFastBits];
   };
 
   struct Component {
@@ -67,13 +81,50 @@ private:
   bool FirstAc(const HuffmanTable& ac, uint64_t* nonZero);
   bool RefineAc(const HuffmanTable& ac, uint64_t* nonZero);
 
-  // Entropy-coded bits: stuffed bytes undone; a marker stops the bits and
-  // is kept in marker_.
-  int Bit();
-  bool Receive(int n, uint32_t* out);
-  int Decode(const HuffmanTable& t);
+  // Entropy-coded bits, read ahead into a 64-bit buffer: stuffed bytes
+  // undone; a marker stops the bits and is kept in marker_. A read that
+  // needs more bits than are left takes all that are left and fails, so
+  // that a fault is placed where reading bit by bit would place it.
+  int Bit() {
+    if (nbits_ == 0) Refill();
+    if (nbits_ == 0) {
+      Fail();
+      return -1;
+    }
+    const int bit = static_cast<int>(bits_ >> 63);
+    Consume(1);
+    return bit;
+  }
+  bool Receive(int n, uint32_t* out) {
+    if (nbits_ < n) Refill();
+    if (nbits_ < n) return Fail();
+    *out = n ? static_cast<uint32_t>(bits_ >> (64 - n)) : 0;
+    Consume(n);
+    return true;
+  }
+  int Decode(const HuffmanTable& t) {
+    if (nbits_ < 16) Refill();
+    const uint16_t fast = t.fast[bits_ >> (64 - kFastBits)];
+    const int length = fast >> 8;
+    if (!fast || length > nbits_) return DecodeSlow(t);
+    Consume(length);
+    return fast & 0xFF;
+  }
+  int DecodeSlow(const HuffmanTable& t);
   bool ToMarker();
-  bool FillByte();
+  void Refill();
+  void Consume(int n) {
+    bits_ <<= n;
+    extra_ <<= n;
+    nbits_ -= n;
+  }
+  bool Fail() {
+    Consume(nbits_);
+    markerAhead_ = 0;
+    return false;
+  }
+  // The offset just past the byte that holds the last bit taken.
+  uint64_t Position() const;
 
   CContentStream stream_;
   Stage stage_ = Stage::kStart;
@@ -81,8 +132,11 @@ private:
   int pending_ = -1;  // a marker read at the end of a scan
   bool skim_ = false;
 
-  uint8_t byte_ = 0;
-  int count_ = 0;
+  uint64_t bits_ = 0;   // the next bits from the top, zeros after them
+  int nbits_ = 0;       // bits in bits_
+  uint64_t extra_ = 0;  // in the 8 bits of each byte in bits_: bytes of stuffing it took beyond one
+  bool dry_ = false;    // the source ended or failed
+  uint64_t markerAhead_ = 0;  // bytes of a marker (or of 0xFF at the end) read before the bits reach it
   int marker_ = -1;
 
   HuffmanTable tables_[2][4];

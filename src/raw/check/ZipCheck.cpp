@@ -20,6 +20,9 @@ uint64_t Le64(const uint8_t* p) { return Le32(p) | (uint64_t{Le32(p + 4)} << 32)
 
 // The 8-byte sizes of the ZIP64 extra field, for those the header marks.
 bool WideSizes(IContentSource& source, uint64_t extra, uint16_t length, uint64_t* unpacked, uint64_t* packed) {
+  // The marker says the sizes are in an extra field: without one they are
+  // not known.
+  if (length == 0) return false;
   std::vector<uint8_t> bytes(length);
   if (!source.Read(extra, bytes.data(), length)) return false;
   for (size_t at = 0; at + 4 <= bytes.size();) {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <mutex>
 
+#include "fs/SearchBudget.h"
 #include "fs/IDIRBuildCallback.h"
 
 class CDIRBuildCallback : public QObject, public IDIRBuildCallback {
@@ -39,7 +40,10 @@ public:
   std::wstring LoadText(int id) override;
 
   // The user asked to stop: every later call answers -1.
-  void Cancel() { cancelled_.store(true); }
+  void Cancel() {
+    cancelled_.store(true);
+    qm::GetSearchBudget().RequestStop();
+  }
   bool Cancelled() const { return cancelled_.load(); }
   State Snapshot() const;
   // The panel's timer: the same refresh as a poll.

@@ -10,6 +10,7 @@
 #include <functional>
 #include <mutex>
 
+#include "fs/SearchBudget.h"
 #include "fs/ScanStatistics.h"
 #include "scan/IIntelligentSearchCallback.h"
 
@@ -32,7 +33,10 @@ public:
   void SetStatistics(const ScanStatistics* in) override;
 
   // The user asked to stop: the scan ends before its next block.
-  void Cancel() { cancelled_.store(1); }
+  void Cancel() {
+    cancelled_.store(1);
+    qm::GetSearchBudget().RequestStop();
+  }
   uint64_t Scale() const { return scale_; }
 
 signals:

@@ -13,6 +13,7 @@
 #include "TestSupport.h"
 #include "fs/ClusterUseBitMap.h"
 #include "fs/FileNode.h"
+#include "fs/SearchBudget.h"
 #include "fs/fat/FATExtentPlanner.h"
 #include "fs/fat/FATFileProperties.h"
 
@@ -192,4 +193,46 @@ TEST(FATExtentPlanner, ContentDecidesBetweenReplayedAndPlainExtents) {
                 layout == Layout::kSpoiled ? STATE_REASSEMBLED | STATE_DAMAGED : STATE_REASSEMBLED);
     }
   }
+}
+
+TEST(FATExtentPlanner, PastTheScansBudgetFilesAreNotReassembledAndSaySo) {
+  // The photo of the test above in two pieces around the small file: with
+  // the scan's allowance spent, neither the replay nor a content check
+  // runs; the plain rule places the photo, marked as left by the budget.
+  QM_FIXTURE(list, "content_checks");
+  const std::vector<uint8_t> photo = qmtest::ReadFileBytes((qmtest::FixtureDir(list) / "baseline.jpg").string());
+  qmtest::CMemoryDev disk(400);
+  std::memcpy(disk.Sector(8), photo.data(), 20 * kClusterBytes);
+  std::memcpy(disk.Sector(33), photo.data() + 20 * kClusterBytes, photo.size() - 20 * kClusterBytes);
+  CFileNode root;
+  auto photoRecord = std::make_unique<CFATFileProperties>();
+  photoRecord->SetName(L"IMG_0001.JPG");
+  photoRecord->SetFirstCluster(10);
+  photoRecord->SetSize(photo.size());
+  photoRecord->SetModificationTime(500);
+  CFATFileProperties* p = photoRecord.get();
+  root.AppendChild(new CFileNode(std::move(photoRecord)));
+  auto small = std::make_unique<CFATFileProperties>();
+  small->SetName(L"NOTE.TXT");
+  small->SetFirstCluster(30);
+  small->SetSize(5 * kClusterBytes);
+  small->SetModificationTime(100);
+  root.AppendChild(new CFileNode(std::move(small)));
+
+  std::vector<bool> directory(398, false);
+  CClusterUseBitMap used(0, 398, 1);
+  qm::fat::FATVolumeBounds bounds;
+  bounds.sectorsPerCluster = 1;
+  bounds.sectorCount = 398;
+  bounds.deviceClusters = 398;
+  qm::GetSearchBudget().Reset(0);
+  qm::fat::CFATExtentPlanner planner(nullptr, bounds, directory, &used);
+  planner.ReadContentFrom(&disk, 0);
+  planner.Plan(&root);
+  qm::GetSearchBudget().Reset(qm::SearchBudget::AllowanceFor(0));
+
+  Runs runs;
+  for (const DataRun& run : p->GetDataRunList()->Runs()) runs.emplace_back(run.start, run.count);
+  EXPECT_EQ(runs, (Runs{{8, 62}}));
+  EXPECT_EQ(p->GetState() & (STATE_REASSEMBLED | STATE_DAMAGED | STATE_SEARCH_BUDGET), STATE_SEARCH_BUDGET);
 }
