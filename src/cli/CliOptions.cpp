@@ -174,7 +174,7 @@ bool ParseCommandLine(int argc, char** argv, CliOptions* out, std::string* error
     } else if (a == "--sort-by" && command == "recover") {
       if (!value(i, "--sort-by", &v)) return false;
       if (v != "date" && v != "type") {
-        *error = CliText(qm::text::kSortBy1IsNeither, {v});
+        *error = CliText(qm::text::kSortByIsNeitherDate, {v});
         return false;
       }
       out->sortByDate = v == "date";

@@ -69,10 +69,12 @@ TEST(CliOptions, CommandsOptionsAndUsageErrors) {
   EXPECT_EQ(*o.minSize, 1024u);
   EXPECT_EQ(*o.maxSize, 2u << 20);
   EXPECT_FALSE(o.sortByDate);
-  ASSERT_TRUE(Parse({"recover", "card.img", "--to", "out", "--sort-by", "date"}, &o, &error));
-  EXPECT_TRUE(o.sortByDate);
-  ASSERT_TRUE(Parse({"recover", "card.img", "--to", "out", "--sort-by", "date", "--sort-by", "type"}, &o, &error));
-  EXPECT_FALSE(o.sortByDate);
+  CliOptions byDate, byType;
+  ASSERT_TRUE(Parse({"recover", "card.img", "--to", "out", "--sort-by", "date"}, &byDate, &error)) << error;
+  EXPECT_TRUE(byDate.sortByDate);
+  ASSERT_TRUE(Parse({"recover", "card.img", "--to", "out", "--sort-by", "date", "--sort-by", "type"}, &byType, &error))
+      << error;
+  EXPECT_FALSE(byType.sortByDate);
 }
 
 TEST(CliOptions, DatesSizesAndExtensionLists) {

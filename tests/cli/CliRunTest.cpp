@@ -345,7 +345,7 @@ TEST(CliRun, CarvedFilesNamedAndSortedByWhatTheyHold) {
   qmtest::TempDir work;
   Outcome scan = Recover("scan '" + image + "' --list");
   EXPECT_EQ(scan.code, 0) << scan.err;
-  EXPECT_NE(scan.out.find("123CANON/IMG_0045.JPG"), std::string::npos) << scan.out;
+  EXPECT_NE(scan.out.find("123CANON/\n      IMG_0045.JPG"), std::string::npos) << scan.out;
   EXPECT_NE(scan.out.find("The Quills - First Light.mp3"), std::string::npos) << scan.out;
 
   const fs::path byDate = work.path() / "by-date";

@@ -59,6 +59,6 @@ QString NotesToolTip(const FileNotes& notes) {
     lines << UiText(qm::text::kKnownToBeIncompletePart);
   }
   if (notes.reassembled) lines << UiText(qm::text::kPutTogetherFromFragmentsFound);
-  if (!notes.carvedName.isEmpty()) lines << UiText(qm::text::kCarvedAs1NamedFrom).arg(notes.carvedName);
+  if (!notes.carvedName.isEmpty()) lines << UiText(qm::text::kCarvedAsNamedFromWhat).arg(notes.carvedName);
   return lines.join(QLatin1Char('\n'));
 }
