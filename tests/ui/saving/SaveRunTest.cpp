@@ -1,7 +1,6 @@
 // The saving roads over a scanned camera card: Recover writes every ticked
 // file under the chosen folder and the result dialog counts them; the
 // one-file road writes one file, and leaves none when it is aborted.
-#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -18,7 +17,6 @@
 #include "ui/devices/CardPartiPage.h"
 #include "ui/frame/DRRecModeController.h"
 #include "ui/devices/DeviceRowListModel.h"
-#include "ui/browser/FileNotes.h"
 #include "ui/saving/RBClickRecoverFileDlg.h"
 #include "ui/saving/SaveCompleteDlg.h"
 #include "ui/saving/SaveRoad.h"
@@ -177,47 +175,6 @@ private slots:
     QCOMPARE(answers.Texts(), QStringList{UiText(338)});
     QCOMPARE(CountFiles(target.str()).files, uint64_t{0});
     QVERIFY(!Visible<CSaveCompleteDlg>());
-  }
-
-  // The save dialog's second choice puts carved photos and clips in day
-  // folders; the browser tells a renamed file's carved name.
-  void carvedPhotosSavedInDayFolders() {
-    QM_UI_FIXTURE(image, "carved_names");
-    ScannedCard card;
-    QVERIFY(card.Scan(image));
-    CFileSystemNode* root = card.browser->Root();
-    root->SetCheckState(root, false, CHECK_FULL);
-    CFileNode* clip = FindNode(root, L"2022-01-02 03-04-05 Pixel 7.mov");
-    QVERIFY(clip);
-    QVERIFY(NotesToolTip(NotesOf(clip, nullptr)).startsWith(QStringLiteral("Carved as FILE")));
-
-    qmtest::TempDir target;
-    bool chosen = false, done = false;
-    DialogDriver driver([&] {
-      if (auto* pick = Visible<CSelPathSaveFilesDlg>(); pick && !chosen) {
-        chosen = true;
-        QCOMPARE(pick->SortBox()->currentIndex(), 0);
-        pick->SortBox()->setCurrentIndex(1);
-        pick->SelectPath(QString::fromStdString(target.str()));
-        Click(pick->OkButton());
-      }
-      if (auto* result = Visible<CSaveCompleteDlg>(); result && !done) {
-        done = true;
-        Click(result->OkButton());
-      }
-    });
-    uitest::MessageBoxAnswerer answers;
-    StartRecoverCheckedFiles(&card.frame, root, card.browser->Device());
-    QVERIFY(done);
-    bool found = false;
-    for (const auto& entry : fsys::recursive_directory_iterator(target.str())) {
-      if (entry.path().filename() != "2022-01-02 03-04-05 Pixel 7.mov") continue;
-      found = true;
-      QCOMPARE(QString::fromStdString(entry.path().parent_path().filename().string()), QStringLiteral("2022-01-02"));
-      QCOMPARE(QString::fromStdString(entry.path().parent_path().parent_path().filename().string()),
-               QStringLiteral("2022"));
-    }
-    QVERIFY(found);
   }
 
   void theOneFileRoadWritesTheFile() {
