@@ -21,7 +21,7 @@ const char kUsageText[] =
     "                               --save keeps the whole scan in FILE.qms for later\n"
     "  scan --session FILE.qms [--list] [--json FILE]\n"
     "                               the same from a saved scan, without scanning again\n"
-    "  recover SOURCE --to DIR [FILTERS] [--force] [--json FILE]\n"
+    "  recover SOURCE --to DIR [FILTERS] [--sort-by date|type] [--force] [--json FILE]\n"
     "                               scan SOURCE and save the files (all of them, or those\n"
     "                               the filters select) into a new folder under DIR;\n"
     "                               --json writes the scan with how each file ended\n"
@@ -47,10 +47,14 @@ const char kUsageText[] =
     "  --type EXTS        extensions, such as jpg,mov\n"
     "  --deleted-only     only deleted files\n"
     "  --raw-only         only files carved by their signature (\"Raw Files\")\n"
-    "  --since DATE       modified on or after DATE (YYYY-MM-DD[ HH:MM[:SS]])\n"
-    "  --until DATE       modified on or before DATE\n"
+    "  --since DATE       modified (carved photos and clips: taken) on or after DATE\n"
+    "                     (YYYY-MM-DD[ HH:MM[:SS]])\n"
+    "  --until DATE       modified (taken) on or before DATE\n"
     "  --min-size N       at least N bytes (K, M, G suffixes allowed)\n"
     "  --max-size N       at most N bytes\n"
+    "  --sort-by date     carved photos and clips into YYYY/YYYY-MM-DD folders by\n"
+    "                     their capture time (--sort-by type, the default: one\n"
+    "                     folder per file type)\n"
     "  --force            save even when DIR (or the --save file) lies on the scanned\n"
     "                     disk, or when the source of a saved scan has changed since\n"
     "\n"
@@ -167,6 +171,13 @@ bool ParseCommandLine(int argc, char** argv, CliOptions* out, std::string* error
       out->deletedOnly = true;
     } else if (a == "--raw-only" && command == "recover") {
       out->rawOnly = true;
+    } else if (a == "--sort-by" && command == "recover") {
+      if (!value(i, "--sort-by", &v)) return false;
+      if (v != "date" && v != "type") {
+        *error = CliText(qm::text::kSortByIsNeitherDate, {v});
+        return false;
+      }
+      out->sortByDate = v == "date";
     } else if ((a == "--since" || a == "--until") && command == "recover") {
       if (!value(i, a.c_str(), &v)) return false;
       auto t = ParseDate(v, a == "--until");

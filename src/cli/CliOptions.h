@@ -37,6 +37,8 @@ struct CliOptions {
   std::optional<uint64_t> until;  // FILETIME, inclusive
   std::optional<uint64_t> minSize;
   std::optional<uint64_t> maxSize;
+  // --sort-by date: carved photos and clips in YYYY/YYYY-MM-DD folders.
+  bool sortByDate = false;
 };
 
 // False with a one-line reason on a usage error.

@@ -108,6 +108,7 @@ int RunRecover(const CliOptions& options) {
   RecoveryJob job;
   job.callback = &callback;
   job.device = scanned.device;
+  job.sortCarvedByDate = options.sortByDate;
   callback.BeginRecovery(static_cast<int>(stats.checkedFiles), stats.checkedBytes);
   std::vector<std::string> folders;
   const bool targetFailed = RecoverTickedRoots(job, root, options.target, &folders) > 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <cwctype>
 #include <memory>
 
 #include "app/CountText.h"
@@ -19,6 +20,8 @@
 #include "raw/CarveLimit.h"
 #include "raw/RAWFileProperties.h"
 #include "raw/check/JpegSecondPiece.h"
+#include "raw/meta/MetadataName.h"
+#include "raw/meta/ReadCarvedMetadata.h"
 #include "storage/IStorageDev.h"
 
 namespace {
@@ -43,6 +46,27 @@ std::unique_ptr<CRAWFileProperties> FolderRecord(const std::wstring& name) {
   record->SetState(STATE_RAW_FOLDER);
   record->SetFromRawInfo(CRawFileInfo{~0ull, 0});
   return record;
+}
+
+std::wstring Lower(std::wstring text) {
+  for (wchar_t& c : text) c = static_cast<wchar_t>(std::towlower(c));
+  return text;
+}
+
+// Drops the folders below root that hold no file: a type whose every file
+// went to its camera's folder.
+void PruneEmptyFolders(CFileNode* root) {
+  for (CFileNode* folder = root->GetFirstChild(); folder;) {
+    CFileNode* next = folder->GetNextSibling();
+    if (folder->GetRecord()->IsDirectory()) {
+      PruneEmptyFolders(folder);
+      if (!folder->GetFirstChild()) {
+        root->RemoveChild(folder);
+        delete folder;
+      }
+    }
+    folder = next;
+  }
 }
 
 }  // namespace
@@ -125,16 +149,19 @@ void RawFolderBuilder::AddFile(const CRawFileInfo& info) {
   record->SetAttributes(ATTR_ARCHIVE);
   record->SetName(FileName(type.count, table.FindByCode(info.fileType)->extension));
   if (info.codedDataBroken && device_) broken_.emplace_back(info, record.get());
+  CFileNode* cameraFolder = device_ ? NameFromMetadata(info, record.get()) : nullptr;
   auto* node = new CFileNode(std::move(record));
 
-  if (type.count <= kFilesPerFolder) {
+  // The sub-folder of the next 300 is made with its first file, so a count
+  // that ends on a multiple of 300 leaves no empty folder behind.
+  if (type.count > kFilesPerFolder && (type.count - 1) % kFilesPerFolder == 0) {
+    type.current->AddChild(NewFolder(Range(type.count, type.count + kFilesPerFolder - 1)));
+  }
+  if (cameraFolder) {
+    cameraFolder->AddChild(node);
+  } else if (type.count <= kFilesPerFolder) {
     type.current->AddChild(node);
   } else {
-    // The sub-folder of the next 300 is made with its first file, so a count
-    // that ends on a multiple of 300 leaves no empty folder behind.
-    if ((type.count - 1) % kFilesPerFolder == 0) {
-      type.current->AddChild(NewFolder(Range(type.count, type.count + kFilesPerFolder - 1)));
-    }
     type.current->GetFirstChild()->AddChild(node);
   }
 
@@ -182,12 +209,43 @@ void RawFolderBuilder::JoinPieces(const CRawFileInfo& info, CRAWFileProperties* 
   record->SetState(static_cast<uint16_t>((record->GetState() & ~STATE_DAMAGED) | STATE_REASSEMBLED));
 }
 
+CFileNode* RawFolderBuilder::NameFromMetadata(const CRawFileInfo& info, CRAWFileProperties* record) {
+  using namespace qm::raw;
+  const MetadataKind kind = KindOfType(info.fileType);
+  if (kind == MetadataKind::kNone) return nullptr;
+  // The first and last 64 KiB, and for media files the movie or item
+  // boxes they point to.
+  CarvedBytes bytes(device_, info.startSector, std::min(info.size, CarveLimit(device_, info.startSector)));
+  CarvedMetadata metadata;
+  if (!ReadCarvedMetadata(info.fileType, bytes, &metadata)) return nullptr;
+  if (kind == MetadataKind::kPhotoOrClip) record->SetCaptureTime(metadata.captureTime);
+  const MetadataName name =
+      qm::raw::NameFromMetadata(metadata, kind, GetFileTypeTable().FindByCode(info.fileType)->extension);
+  if (name.stem.empty()) return nullptr;
+
+  // Two files of one name in one folder: the second gets " (2)", and on.
+  std::wstring unique = name.stem + name.extension;
+  for (int n = 2; !metadataNames_.insert(Lower(name.folder + L"/" + unique)).second; ++n) {
+    unique = name.stem + L" (" + std::to_wstring(n) + L")" + name.extension;
+  }
+  record->SetCarvedName(record->GetName());
+  record->SetName(unique);
+  if (name.folder.empty()) return nullptr;
+  CFileNode*& folder = cameraFolders_[name.folder];
+  if (!folder) {
+    folder = NewFolder(name.folder);
+    root_->AddChild(folder);
+  }
+  return folder;
+}
+
 void RawFolderBuilder::FinishNames() {
   for (auto& [code, type] : types_) {
     if (type.count <= kFilesPerFolder || type.count % kFilesPerFolder == 0) continue;
     uint32_t first = type.count / kFilesPerFolder * kFilesPerFolder + 1;
     RawRecord(type.current->GetFirstChild())->SetName(Range(first, type.count));
   }
+  if (!cameraFolders_.empty()) PruneEmptyFolders(root_);
 }
 
 CFileSystemNode* BuildRawFolder(IStorageDev* device, IIterator<CRawFileInfo*>* files, const IIsClusterUsed* clusterUse,

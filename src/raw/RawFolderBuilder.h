@@ -1,5 +1,8 @@
 // Turns the carved-file set into the "Raw Files" folder: one folder per
 // file type, files named FILE001.JPG and on, split into sub-folders of 300.
+// With a device, a file whose metadata names it takes that name instead
+// (photos by capture time and camera, or in their camera's folder under its
+// own number; documents by title; songs by artist and title).
 #pragma once
 
 #include <cstdint>
@@ -42,6 +45,9 @@ private:
   CFileNode* NewFolder(const std::wstring& name) const;
   void AddFile(const CRawFileInfo& info);
   void JoinPieces(const CRawFileInfo& info, CRAWFileProperties* record) const;
+  // Names the record from its file's metadata; returns the camera folder
+  // it belongs in, or null.
+  CFileNode* NameFromMetadata(const CRawFileInfo& info, CRAWFileProperties* record);
   void FinishNames();
 
   IIterator<CRawFileInfo*>* files_;
@@ -54,6 +60,8 @@ private:
   std::vector<std::pair<CRawFileInfo, CRAWFileProperties*>> broken_;
   CFileSystemNode* root_ = nullptr;
   std::map<int32_t, TypeFolder> types_;
+  std::map<std::wstring, CFileNode*> cameraFolders_;
+  std::set<std::wstring> metadataNames_;  // taken, by folder and lower-case name
   bool done_ = false;
 };
 

@@ -5,6 +5,8 @@
 #include "app/Log.h"
 #include "fs/FileNode.h"
 #include "fs/WorkerPump.h"
+#include "raw/RAWFileProperties.h"
+#include "scan/DateFolders.h"
 #include "scan/RecoveryJob.h"
 #include "scan/SafeFileName.h"
 #include "scan/TargetFolder.h"
@@ -23,6 +25,7 @@ int WalkTree(RecoveryJob& job, CFileNode* top, TargetFolder topFolder, const Tar
   };
   std::vector<Frame> stack;
   stack.push_back({top->GetFirstChild(), std::move(topFolder)});
+  DateFolders dateFolders;
   while (!stack.empty()) {
     CFileNode* child = stack.back().next;
     if (!child) {
@@ -39,9 +42,13 @@ int WalkTree(RecoveryJob& job, CFileNode* top, TargetFolder topFolder, const Tar
       stack.push_back({child->GetFirstChild(), std::move(sub)});
       continue;
     }
-    const TargetFolder& current = stack.back().folder;
+    const TargetFolder* current = &stack.back().folder;
+    const auto* carved = dynamic_cast<const CRAWFileProperties*>(record);
+    if (job.sortCarvedByDate && carved && carved->GetCaptureTime()) {
+      if (const TargetFolder* day = dateFolders.ForTime(stack.front().folder, carved->GetCaptureTime())) current = day;
+    }
     FileOutcome outcome;
-    const int result = WriteRecoveredFile(job, child, current.IsOpen() ? &current : nullptr, target, name, &outcome);
+    const int result = WriteRecoveredFile(job, child, current->IsOpen() ? current : nullptr, target, name, &outcome);
     job.outcomes.push_back(std::move(outcome));
     if (result == RECOVER_CANCELLED) return RECOVER_CANCELLED;
     if (result == RECOVER_FAILED) LogW(LOG_INFO, L"recover file fail, :%ls", record->GetName());

@@ -24,6 +24,9 @@ struct RecoveryJob {
   uint64_t baseSector = 0;
   int sectorsPerUnit = 0;
   int status = RECOVER_DONE;  // RECOVER_CANCELLED after a cancelled walk
+  // Carved photos and clips with a capture time go into "YYYY/YYYY-MM-DD"
+  // folders of the file system's folder instead of their type's folder.
+  bool sortCarvedByDate = false;
 
   // The file being copied: the parts the device would not give (written
   // as zeros), and why its source failed when it did.

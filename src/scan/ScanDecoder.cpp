@@ -110,7 +110,7 @@ bool ReadRuns(VarintReader& r, std::unique_ptr<IDataRunList>* out) {
 
 bool ReadRecord(VarintReader& r, std::unique_ptr<IFileProperties>* out) {
   uint64_t kind = 0;
-  if (!r.Bounded(RECORD_EXFAT, &kind)) return false;
+  if (!r.Bounded(RECORD_RAW_NAMED, &kind)) return false;
   if (kind == RECORD_NONE) return true;
   CommonFields f;
   if (!f.Read(r)) return false;
@@ -131,11 +131,16 @@ bool ReadRecord(VarintReader& r, std::unique_ptr<IFileProperties>* out) {
       *out = std::move(rec);
       return true;
     }
-    case RECORD_RAW: {
-      // Carved records know no times.
+    case RECORD_RAW:
+    case RECORD_RAW_NAMED: {
+      // A carved record's only time is its capture time.
       auto rec = std::make_unique<CRAWFileProperties>();
+      std::wstring carvedName;
+      if (kind == RECORD_RAW_NAMED && !r.WideText(kMaxText, &carvedName)) return false;
       if (!ReadRuns(r, &runs)) return false;
       rec->SetName(f.name);
+      rec->SetCarvedName(carvedName);
+      rec->SetCaptureTime(f.times[1]);
       rec->SetSize(f.size);
       rec->SetAttributes(f.attributes);
       rec->SetState(f.state);

@@ -22,7 +22,9 @@ SavedRecordKind KindOf(const IFileProperties* r) {
   if (dynamic_cast<const CFATFileProperties*>(r)) return RECORD_FAT;
   if (dynamic_cast<const CNTFSFileProperties*>(r)) return RECORD_NTFS;
   if (dynamic_cast<const exfat::CExFATFileProperties*>(r)) return RECORD_EXFAT;
-  if (dynamic_cast<const CRAWFileProperties*>(r)) return RECORD_RAW;
+  if (const auto* raw = dynamic_cast<const CRAWFileProperties*>(r)) {
+    return raw->GetCarvedName().empty() ? RECORD_RAW : RECORD_RAW_NAMED;
+  }
   if (dynamic_cast<const CMyFileProperties*>(r)) return RECORD_TOP;
   // Alternative copies, and any record of a kind not listed above, keep
   // the fields every record has.
@@ -86,6 +88,7 @@ void PutRecord(VarintWriter& w, const IFileProperties* r) {
       w.U(static_cast<uint32_t>(file->GetParentCluster() + 1));  // none becomes 0
       break;
     }
+    case RECORD_RAW_NAMED: w.WideText(static_cast<const CRAWFileProperties*>(r)->GetCarvedName()); break;
     case RECORD_NTFS: {
       const auto* ntfs = static_cast<const CNTFSFileProperties*>(r);
       w.U(ntfs->GetRecordSector());

@@ -50,6 +50,7 @@ enum SavedRecordKind : uint8_t {
   RECORD_NTFS = 4,    // CNTFSFileProperties
   RECORD_RAW = 5,     // CRAWFileProperties
   RECORD_EXFAT = 6,   // CExFATFileProperties
+  RECORD_RAW_NAMED = 7,  // CRAWFileProperties named from its metadata: its carved name follows
 };
 
 enum SavedRunKind : uint8_t {

@@ -48,6 +48,8 @@ TEST(CliOptions, CommandsOptionsAndUsageErrors) {
       {{"recover", "card.img", "--source", "/dev/sdc", "--to", "out"}, false, "goes with --session"},
       {{"recover", "card.img", "--to", "out", "--save", "card.qms"}, false, "unknown option \"--save\""},
       {{"recover", "--session", "card.qms"}, false, "needs --to DIR"},
+      {{"recover", "card.img", "--to", "out", "--sort-by", "size"}, false, "--sort-by: \"size\""},
+      {{"scan", "card.img", "--sort-by", "date"}, false, "unknown option \"--sort-by\""},
   };
   for (const Case& c : cases) {
     CliOptions o;
@@ -66,6 +68,13 @@ TEST(CliOptions, CommandsOptionsAndUsageErrors) {
   EXPECT_EQ(*o.until, FileTimeFromCalendar(2021, 6, 30, 18, 0, 0));
   EXPECT_EQ(*o.minSize, 1024u);
   EXPECT_EQ(*o.maxSize, 2u << 20);
+  EXPECT_FALSE(o.sortByDate);
+  CliOptions byDate, byType;
+  ASSERT_TRUE(Parse({"recover", "card.img", "--to", "out", "--sort-by", "date"}, &byDate, &error)) << error;
+  EXPECT_TRUE(byDate.sortByDate);
+  ASSERT_TRUE(Parse({"recover", "card.img", "--to", "out", "--sort-by", "date", "--sort-by", "type"}, &byType, &error))
+      << error;
+  EXPECT_FALSE(byType.sortByDate);
 }
 
 TEST(CliOptions, DatesSizesAndExtensionLists) {

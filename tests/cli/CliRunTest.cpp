@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -334,6 +335,52 @@ TEST(CliRun, ScanListsAndRecoverSavesWithoutOverwriting) {
   EXPECT_EQ(second.code, 0) << second.err;
   EXPECT_EQ(FilesBelow(target / "Raw Files"), 4u);
   EXPECT_EQ(FilesBelow(target / "Raw Files_000"), 1u);
+}
+
+// A card with no file system: carved files are listed and saved under the
+// names their metadata gives; --sort-by date puts the photos and clips in
+// day folders; --since and --until go by the capture date.
+TEST(CliRun, CarvedFilesNamedAndSortedByWhatTheyHold) {
+  QM_FIXTURE(image, "carved_names");
+  qmtest::TempDir work;
+  Outcome scan = Recover("scan '" + image + "' --list");
+  EXPECT_EQ(scan.code, 0) << scan.err;
+  EXPECT_NE(scan.out.find("123CANON/\n      IMG_0045.JPG"), std::string::npos) << scan.out;
+  EXPECT_NE(scan.out.find("The Quills - First Light.mp3"), std::string::npos) << scan.out;
+
+  const fs::path byDate = work.path() / "by-date";
+  Outcome sorted = Recover("recover '" + image + "' --to '" + byDate.string() + "' --sort-by date");
+  EXPECT_EQ(sorted.code, 0) << sorted.err << sorted.out;
+  const fs::path raw = byDate / "Raw Files";
+  for (const char* path : {"2021/2021-07-14/2021-07-14 09-30-05 Canon EOS 80D.jpg",
+                           "2021/2021-07-14/2021-07-14 09-30-05 Canon EOS 80D (2).jpg",
+                           "2021/2021-07-14/IMG_0045.JPG", "2023/2023-03-04/2023-03-04 05-06-07 Canon EOS R5.heic",
+                           "2022/2022-01-02/2022-01-02 03-04-05 Pixel 7.mov", "2022/2022-01-02/2022-01-02 03-04-07.mp4"}) {
+    EXPECT_TRUE(fs::is_regular_file(raw / path)) << path;
+  }
+  // Files without a capture time stay in their type's folder.
+  size_t songs = 0;
+  for (auto& e : fs::recursive_directory_iterator(raw)) {
+    if (e.path().extension() != ".mp3") continue;
+    ++songs;
+    EXPECT_EQ(e.path().parent_path().parent_path(), raw) << e.path();
+  }
+  EXPECT_EQ(songs, 3u);
+  EXPECT_EQ(fs::last_write_time(raw / "2022/2022-01-02/2022-01-02 03-04-05 Pixel 7.mov").time_since_epoch(),
+            (fs::file_time_type::clock::from_sys(std::chrono::sys_days{std::chrono::year{2022} / 1 / 2} +
+                                                 std::chrono::hours{3} + std::chrono::minutes{4} +
+                                                 std::chrono::seconds{5}))
+                .time_since_epoch());
+
+  const fs::path dated = work.path() / "dated";
+  Outcome filtered =
+      Recover("recover '" + image + "' --to '" + dated.string() + "' --since 2022-01-01 --until 2022-12-31");
+  EXPECT_EQ(filtered.code, 0) << filtered.err;
+  std::set<std::string> names;
+  for (auto& e : fs::recursive_directory_iterator(dated)) {
+    if (e.is_regular_file()) names.insert(e.path().filename().string());
+  }
+  EXPECT_EQ(names, (std::set<std::string>{"2022-01-02 03-04-05 Pixel 7.mov", "2022-01-02 03-04-07.mp4"}));
 }
 
 TEST(CliRun, ErrorsAreOneLineWithTheirExitCodes) {

@@ -64,6 +64,7 @@ std::string DumpTree(const CFileNode* top) {
           << " size=" << r->GetSize() << " attr=" << r->GetAttributes() << " times=" << r->GetCreationTime() << ","
           << r->GetModificationTime() << "," << r->GetAccessTime() << " state=" << r->GetState()
           << " check=" << int(r->GetCheckState()) << " mark=" << int(r->GetMark()) << " valid=" << r->GetValidFields();
+      if (auto* carved = dynamic_cast<const CRAWFileProperties*>(r)) out << " carved=" << WideToUtf8(carved->GetCarvedName());
       if (auto* fat = dynamic_cast<const CFATFileProperties*>(r)) {
         out << " clusters=" << fat->GetFirstCluster() << "," << fat->GetParentCluster();
       }
@@ -261,7 +262,7 @@ TEST_P(ScanFileRoundTrip, ReopenedTreeIsTheSameAndRecoversTheSameBytes) {
 INSTANTIATE_TEST_SUITE_P(Volumes, ScanFileRoundTrip,
                          ::testing::Values("fat32_card", "fat32_highdelete", "scan_whole_disk", "scan_writer_ntfs",
                                            "ntfs_healthy", "scan_raw_only", "exfat_deleted", "fat32_wiped_cards",
-                                           "card_formatted_fragmented", "jpeg_two_pieces"));
+                                           "card_formatted_fragmented", "jpeg_two_pieces", "carved_names"));
 
 // A changed byte in the first, a middle or the last sampled MiB, or a
 // different size, is told apart; a byte outside the samples is not (the

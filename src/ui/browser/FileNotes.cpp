@@ -5,6 +5,7 @@
 
 #include "app/TextIds.h"
 #include "fs/FileNode.h"
+#include "raw/RAWFileProperties.h"
 #include "scan/UnreadableBytes.h"
 #include "storage/SectorRanges.h"
 #include "ui/widgets/UiText.h"
@@ -32,6 +33,9 @@ FileNotes NotesOf(const CFileNode* node, const SectorRanges* unreadable) {
   notes.size = record->GetSize();
   if (unreadable && !record->IsDirectory()) notes.unreadableBytes = qm::UnreadableBytes(node, *unreadable);
   notes.damaged = (state & STATE_DAMAGED) || notes.unreadableBytes > 0;
+  if (const auto* carved = dynamic_cast<const CRAWFileProperties*>(record)) {
+    notes.carvedName = QString::fromStdWString(carved->GetCarvedName());
+  }
   return notes;
 }
 
@@ -55,5 +59,6 @@ QString NotesToolTip(const FileNotes& notes) {
     lines << UiText(qm::text::kKnownToBeIncompletePart);
   }
   if (notes.reassembled) lines << UiText(qm::text::kPutTogetherFromFragmentsFound);
+  if (!notes.carvedName.isEmpty()) lines << UiText(qm::text::kCarvedAsNamedFromWhat).arg(notes.carvedName);
   return lines.join(QLatin1Char('\n'));
 }

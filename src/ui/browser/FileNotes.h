@@ -2,7 +2,8 @@
 // whose lost part was filled in from its neighbours (shown in italics),
 // bytes on sectors the scan could not read or known to be missing
 // ("damaged"), extents put together from fragments ("reassembled"); shown
-// as badges after the name and in its tooltip.
+// as badges after the name and in its tooltip. A carved file named from its
+// metadata tells its carved name in the tooltip.
 #pragma once
 
 #include <QString>
@@ -20,6 +21,7 @@ struct FileNotes {
   bool reassembled = false;
   uint64_t unreadableBytes = 0;
   uint64_t size = 0;
+  QString carvedName;  // where the metadata named a carved file
 };
 
 // unreadable: the sectors the scan could not read (null: none known).

@@ -78,6 +78,7 @@ bool CRecoveringDlg::RunSave() {
   job_ = RecoveryJob{};
   job_.callback = &callback_;
   job_.device = device_;
+  job_.sortCarvedByDate = sortCarvedByDate_;
   // After a cancel the next file system would only get an empty folder:
   // the walk stops there.
   std::vector<std::string> made;

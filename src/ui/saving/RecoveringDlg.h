@@ -37,6 +37,9 @@ public:
   CRecoveringDlg(QWidget* parent, CFileSystemNode* root, IStorageDev* device, const QString& target,
                  Clock clock = {});
 
+  // Carved photos and clips into YYYY/YYYY-MM-DD folders by capture time.
+  void SetSortCarvedByDate(bool byDate) { sortCarvedByDate_ = byDate; }
+
   // Shows the dialog, saves and hides it again. True when the run
   // completed, false when the user cancelled it.
   bool RunSave();
@@ -101,6 +104,7 @@ private:
   QStringList folders_;
   QString lastFolder_;
   RecoveryJob job_;
+  bool sortCarvedByDate_ = false;
 
   QLabel* estimate_;
   QLabel* elapsed_;

@@ -1,5 +1,6 @@
 #include "ui/saving/SelPathSaveFilesDlg.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -41,6 +42,13 @@ CSelPathSaveFilesDlg::CSelPathSaveFilesDlg(QWidget* parent, CDRMainFrame* frame,
   layout->addWidget(tree_, 1);
   space_ = new QLabel(this);
   layout->addWidget(space_);
+  auto* sortRow = new QHBoxLayout;
+  sortRow->addWidget(new QLabel(UiText(qm::text::kCarvedPhotosAndClips), this));
+  sortBy_ = new QComboBox(this);
+  sortBy_->addItem(UiText(qm::text::kInAFolderPerFile));
+  sortBy_->addItem(UiText(qm::text::kInFoldersByTheDay));
+  sortRow->addWidget(sortBy_, 1);
+  layout->addLayout(sortRow);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
   ok_ = new QPushButton(UiText(qm::text::kOK), this);
@@ -83,6 +91,7 @@ void CSelPathSaveFilesDlg::OnOk() {
   uint64_t bytes = 0;
   {
     CRecoveringDlg saving(parentWidget(), root_, source_.device, path_);
+    saving.SetSortCarvedByDate(sortBy_->currentIndex() == 1);
     if (frame_) frame_->BeginProgress(&saving);
     completed = saving.RunSave();
     if (frame_) frame_->EndProgress(&saving);

@@ -1,5 +1,6 @@
 // The save-path dialog ("Select path to save files"): how much is ticked,
-// a folder tree to pick the target from, and the room on its volume. OK
+// a folder tree to pick the target from, the room on its volume, and
+// whether carved photos and clips are sorted by type or by date. OK
 // runs the target checks, then the saving dialog and the result dialog;
 // a refusal ends the dialog as cancelled with nothing written.
 #pragma once
@@ -11,6 +12,7 @@
 
 class CDRMainFrame;
 class CShellTreeCtrl;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -32,6 +34,8 @@ public:
   QString SpaceText() const;
   CShellTreeCtrl* Tree() const { return tree_; }
   QPushButton* OkButton() const { return ok_; }
+  // Index 0: carved files by type; 1: photos and clips by capture date.
+  QComboBox* SortBox() const { return sortBy_; }
 
 private:
   void OnOk();
@@ -48,6 +52,7 @@ private:
   QLineEdit* pathEdit_;
   CShellTreeCtrl* tree_;
   QLabel* space_;
+  QComboBox* sortBy_;
   QPushButton* ok_;
   QPushButton* cancel_;
 };
