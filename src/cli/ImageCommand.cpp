@@ -155,7 +155,9 @@ int RunImage(const CliOptions& options) {
        static_cast<unsigned long long>(p.badBytes), static_cast<unsigned long long>(p.badAreas));
   const std::string systemError = std::strerror(imager.SystemError());
   switch (result) {
-    case qm::ImagerResult::FINISHED: return EXIT_DONE;
+    // Done only when the whole source was read; zeros standing for
+    // unreadable areas make it an incomplete copy.
+    case qm::ImagerResult::FINISHED: return p.badBytes ? EXIT_INCOMPLETE : EXIT_DONE;
     case qm::ImagerResult::STOPPED:
       std::printf("%s\n", CliText(qm::text::kStoppedTheSameCommandGoes).c_str());
       return EXIT_CANCELLED;

@@ -60,6 +60,15 @@ std::string SummaryLine(const RecoveryJob& job, uint32_t ticked, bool cancelled)
   return line;
 }
 
+// Opens the source and checks where the files and the report will go
+// before scanning, so that a long scan is not wasted.
+int OpenAndScan(const CliOptions& options, ProgressLine& line, ScannedSource* scanned, std::string* error) {
+  ScanInputs inputs;
+  if (int code = OpenSource(options.source, scanned, &inputs, error); code != EXIT_DONE) return code;
+  if (!CheckWritePaths(options, true, scanned->path, error)) return EXIT_DEVICE_OR_TARGET;
+  return ScanOpened(inputs, line, scanned, error);
+}
+
 }  // namespace
 
 int RunRecover(const CliOptions& options) {
@@ -68,8 +77,8 @@ int RunRecover(const CliOptions& options) {
   std::string error;
   qm::ScanFacts saved;
   const bool session = !options.sessionPath.empty();
-  int code = session ? OpenSession(options, true, &scanned, &saved, &error)
-                     : ScanSource(options.source, line, &scanned, &error);
+  int code = session ? OpenSession(options, true, &scanned, &saved, &error) : OpenAndScan(options, line, &scanned, &error);
+  if (code == EXIT_DONE && session && !CheckWritePaths(options, true, scanned.path, &error)) code = EXIT_DEVICE_OR_TARGET;
   if (code == EXIT_CANCELLED) {
     std::fprintf(stderr, "quillmark-recover: scan cancelled, nothing saved\n");
     return code;
@@ -87,6 +96,11 @@ int RunRecover(const CliOptions& options) {
     std::printf("%s\n", unreadable.c_str());
   }
   PrintSummary(stdout, SummariseTree(root));
+  if (!scanned.stoppedError.empty()) {
+    std::fprintf(stderr, "quillmark-recover: %s; %s\n", scanned.stoppedError.c_str(),
+                 CliText(qm::text::kNothingWasSavedTheFiles).c_str());
+    return EXIT_DEVICE_OR_TARGET;
+  }
 
   size_t ticked = 0;
   if (!TickSelectedFiles(root, options, &ticked, &error)) {
@@ -109,6 +123,7 @@ int RunRecover(const CliOptions& options) {
   job.callback = &callback;
   job.device = scanned.device;
   job.sortCarvedByDate = options.sortByDate;
+  if (session) job.evidence = &saved.evidence;
   callback.BeginRecovery(static_cast<int>(stats.checkedFiles), stats.checkedBytes);
   std::vector<std::string> folders;
   const bool targetFailed = RecoverTickedRoots(job, root, options.target, &folders) > 0;

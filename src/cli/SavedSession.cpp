@@ -38,6 +38,10 @@ int OpenSession(const CliOptions& options, bool needSource, ScannedSource* out, 
   }
   out->report.partitions = facts->partitions;
   out->report.unreadable = facts->unreadable;
+  if (!facts->evidence.kept) {
+    std::fprintf(stderr, "quillmark-recover: %s\n",
+                 WideToUtf8(qm::SessionText(qm::text::kWasSavedByAnOlder, {Utf8ToWide(options.sessionPath)})).c_str());
+  }
   const qm::SourceIdentity& saved = facts->source;
   std::printf("%s\n", WideToUtf8(qm::SessionText(
                                      qm::text::kSavedScanSaved,
@@ -58,7 +62,8 @@ int OpenSession(const CliOptions& options, bool needSource, ScannedSource* out, 
     out->device = nullptr;
     return EXIT_DONE;
   }
-  const std::vector<std::wstring> differences = DifferencesFrom(saved, *out);
+  std::vector<std::wstring> differences = DifferencesFrom(saved, *out);
+  for (std::wstring& d : qm::MetadataDifferences(facts->evidence, out->device)) differences.push_back(std::move(d));
   if (differences.empty()) {
     std::printf("%s\n",
                 WideToUtf8(qm::SessionText(qm::text::kTheScannedSourceIsConnected, {Utf8ToWide(out->name)})).c_str());

@@ -7,9 +7,9 @@
 #include "cli/ProgressLine.h"
 #include "cli/SavedSession.h"
 #include "cli/ScanSource.h"
+#include "cli/TargetCheck.h"
 #include "cli/TerminalText.h"
 #include "cli/TreeReport.h"
-#include "storage/TargetDisk.h"
 #include "fs/FileTime.h"
 #include "scan/ScanFile.h"
 
@@ -21,6 +21,7 @@ bool SaveScan(const CliOptions& options, const ScannedSource& scanned) {
   facts.source = IdentityOf(scanned);
   facts.partitions = scanned.report.partitions;
   facts.savedAt = FileTimeFromUnix(std::time(nullptr));
+  facts.evidence = qm::ReadScanEvidence(scanned.device, scanned.report.partitions, scanned.root.get());
   std::wstring error;
   if (!qm::SaveScanFile(options.savePath, facts, scanned.root.get(), &error)) {
     std::fprintf(stderr, "quillmark-recover: %s\n", WideToUtf8(error).c_str());
@@ -30,22 +31,11 @@ bool SaveScan(const CliOptions& options, const ScannedSource& scanned) {
   return true;
 }
 
-// A scan file written onto the disk being scanned could overwrite lost
-// files; asked before the scan, so that a long scan is not wasted.
-bool SaveTargetAllowed(const CliOptions& options, const ScannedSource& source, std::string* error) {
-  std::error_code ec;
-  std::filesystem::path folder = std::filesystem::absolute(options.savePath, ec).parent_path();
-  while (!ec && !std::filesystem::exists(folder, ec) && folder.has_relative_path()) folder = folder.parent_path();
-  if (options.force || !TargetIsOnSource(folder.string(), source.path)) return true;
-  *error = "the scan file " + options.savePath + " is on the disk being scanned (" + source.path +
-           "); saving there could overwrite lost files (use --force to save there anyway)";
-  return false;
-}
-
 int ScanNew(const CliOptions& options, ProgressLine& line, ScannedSource* scanned, std::string* error) {
   ScanInputs inputs;
   if (int code = OpenSource(options.source, scanned, &inputs, error); code != EXIT_DONE) return code;
-  if (!options.savePath.empty() && !SaveTargetAllowed(options, *scanned, error)) return EXIT_DEVICE_OR_TARGET;
+  // Asked before the scan, so that a long scan is not wasted.
+  if (!CheckWritePaths(options, false, scanned->path, error)) return EXIT_DEVICE_OR_TARGET;
   return ScanOpened(inputs, line, scanned, error);
 }
 
@@ -58,6 +48,10 @@ int RunScan(const CliOptions& options) {
   qm::ScanFacts saved;
   const bool session = !options.sessionPath.empty();
   int code = session ? OpenSession(options, false, &scanned, &saved, &error) : ScanNew(options, line, &scanned, &error);
+  if (code == EXIT_DONE && session &&
+      !CheckWritePaths(options, false, scanned.device ? scanned.path : saved.source.path, &error)) {
+    code = EXIT_DEVICE_OR_TARGET;
+  }
   if (code == EXIT_CANCELLED) {
     std::fprintf(stderr, "quillmark-recover: scan cancelled\n");
     return code;
@@ -85,6 +79,10 @@ int RunScan(const CliOptions& options) {
     return EXIT_DEVICE_OR_TARGET;
   }
   if (!options.savePath.empty() && !SaveScan(options, scanned)) return EXIT_DEVICE_OR_TARGET;
+  if (!scanned.stoppedError.empty()) {
+    std::fprintf(stderr, "quillmark-recover: %s\n", scanned.stoppedError.c_str());
+    return EXIT_DEVICE_OR_TARGET;
+  }
   if (CountFiles(summaries) == 0) {
     std::printf("Nothing found.\n");
     return EXIT_NOTHING_FOUND;

@@ -124,12 +124,6 @@ int OpenSource(const std::string& source, ScannedSource* out, ScanInputs* inputs
   return EXIT_DONE;
 }
 
-int ScanSource(const std::string& source, ProgressLine& line, ScannedSource* out, std::string* error) {
-  ScanInputs inputs;
-  if (int code = OpenSource(source, out, &inputs, error); code != EXIT_DONE) return code;
-  return ScanOpened(inputs, line, out, error);
-}
-
 int ScanOpened(const ScanInputs& inputs, ProgressLine& line, ScannedSource* out, std::string* error) {
   CliScanCallback scan(line);
   CliBuildCallback build(line);
@@ -147,6 +141,11 @@ int ScanOpened(const ScanInputs& inputs, ProgressLine& line, ScannedSource* out,
   if (!out->root) {
     *error = "the scan of " + out->name + " gave no result";
     return EXIT_DEVICE_OR_TARGET;
+  }
+  if (out->report.stoppedAt != UINT64_MAX) {
+    out->stoppedError = CliText(qm::text::kStoppedAnsweringAtOf,
+                                {out->name, SizeText(out->report.stoppedAt * 512),
+                                 SizeText(out->device->GetSectorCount() * 512)});
   }
   return EXIT_DONE;
 }

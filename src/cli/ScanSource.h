@@ -27,6 +27,9 @@ struct ScannedSource {
   ScanReport report;
   ScanStatistics statistics;
   double seconds = 0;
+  // "the device stopped answering at ..." when it went away mid-scan: the
+  // tree holds what was read before; empty when it answered to the end.
+  std::string stoppedError;
 };
 
 // What a scan of an opened source needs besides the device.
@@ -44,8 +47,6 @@ int OpenSource(const std::string& source, ScannedSource* out, ScanInputs* inputs
 
 // Scans a source OpenSource opened, with progress on line.
 int ScanOpened(const ScanInputs& inputs, ProgressLine& line, ScannedSource* out, std::string* error);
-// OpenSource and ScanOpened.
-int ScanSource(const std::string& source, ProgressLine& line, ScannedSource* out, std::string* error);
 
 // The partitions of a whole disk as its table gives them.
 std::vector<PartitionEntry> PartitionEntriesOf(IStorageDev* disk);

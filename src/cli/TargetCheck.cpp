@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <vector>
 
+#include "app/TextIds.h"
 #include "app/WideText.h"
+#include "cli/CliText.h"
 #include "cli/ProgressLine.h"
 #include "fs/FileNode.h"
 
@@ -46,8 +48,7 @@ std::string NearestExisting(const std::string& target) {
 
 }  // namespace
 
-bool CheckTarget(const std::string& target, const std::string& sourcePath, CFileSystemNode* root, bool force,
-                 std::string* error) {
+bool CheckTargetFolder(const std::string& target, const std::string& sourcePath, bool force, std::string* error) {
   // Every check is made on the nearest folder that exists, before anything
   // is created: even an empty folder or a probe file made on the disk being
   // recovered can overwrite lost files.
@@ -67,6 +68,48 @@ bool CheckTarget(const std::string& target, const std::string& sourcePath, CFile
   if ((space.f_flag & ST_RDONLY) || faccessat(AT_FDCWD, existing.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
     const char* what = fsys::exists(target, ec) ? " is not writable" : " is not a folder that can be created";
     *error = "the target " + target + what;
+    return false;
+  }
+  return true;
+}
+
+bool CheckOutputFile(const std::string& path, const std::string& sourcePath, bool force, std::string* error) {
+  std::error_code ec;
+  const fsys::path absolute = fsys::absolute(path, ec);
+  if (ec || !absolute.has_filename() || fsys::is_directory(absolute, ec)) {
+    *error = CliText(qm::text::kIsAFolderNotA, {path});
+    return false;
+  }
+  const std::string existing = NearestExisting(absolute.parent_path().string());
+  if (!force && TargetIsOnSource(existing, sourcePath)) {
+    *error = CliText(qm::text::kTheFileIsOnThe, {path, sourcePath});
+    return false;
+  }
+  struct statvfs space {};
+  if (!fsys::is_directory(existing, ec) || statvfs(existing.c_str(), &space) != 0 || (space.f_flag & ST_RDONLY) ||
+      faccessat(AT_FDCWD, existing.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    *error = CliText(qm::text::kCannotBeWrittenItsFolder, {path});
+    return false;
+  }
+  return true;
+}
+
+bool CheckWritePaths(const CliOptions& options, bool recovering, const std::string& sourcePath, std::string* error) {
+  if (recovering && !CheckTargetFolder(options.target, sourcePath, options.force, error)) return false;
+  for (const std::string* file : {&options.jsonPath, &options.savePath}) {
+    if (!file->empty() && !CheckOutputFile(*file, sourcePath, options.force, error)) return false;
+  }
+  return true;
+}
+
+bool CheckTarget(const std::string& target, const std::string& sourcePath, CFileSystemNode* root, bool force,
+                 std::string* error) {
+  if (!CheckTargetFolder(target, sourcePath, force, error)) return false;
+  const std::string existing = NearestExisting(target);
+  std::error_code ec;
+  struct statvfs space {};
+  if (statvfs(existing.c_str(), &space) != 0) {
+    *error = "the target " + target + " is not a folder that can be created";
     return false;
   }
 

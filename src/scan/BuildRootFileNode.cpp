@@ -94,6 +94,7 @@ CFileSystemNode* BuildTree(IStorageDev* device, const PartitionEntry* chosen,
          static_cast<unsigned long long>(r.first));
   }
   if (report) report->unreadable = std::move(damage.unreadable);
+  if (report) report->stoppedAt = damage.stoppedAt;
   if (damage.outOfMemory) {
     if (report) report->outOfMemory = true;
     return nullptr;

@@ -54,6 +54,10 @@ struct ScanReport {
   SectorRanges unreadable;
   // The scan ended for want of memory (no tree is returned then).
   bool outOfMemory = false;
+  // Where the device stopped answering (a card pulled mid-scan): the sweep
+  // ended there and the trees hold what was read before. UINT64_MAX when
+  // it answered to the end.
+  uint64_t stoppedAt = UINT64_MAX;
 };
 
 // Scans device and returns the tree (the caller owns it), or null when

@@ -14,6 +14,7 @@ void RunCombinedScan(IStorageDev* device, const std::vector<IFileSystemSearchCon
   if (damage) {
     damage->unreadable = controller.Unreadable();
     damage->outOfMemory = controller.OutOfMemory();
+    damage->stoppedAt = controller.StoppedAt();
   }
   for (auto* e : engines) e->CollectPartitions(out);
   RankPartitions(out);

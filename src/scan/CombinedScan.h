@@ -2,6 +2,7 @@
 // given engines, then their found partitions, ranked.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "storage/SectorRanges.h"
@@ -15,6 +16,7 @@ class CSearchedPartitionInfo;
 struct SweepDamage {
   SectorRanges unreadable;   // sectors no engine could read (they saw zeros)
   bool outOfMemory = false;  // the sweep ended early for want of memory
+  uint64_t stoppedAt = UINT64_MAX;  // where the device stopped answering (the sweep ended)
 };
 
 // Appends the found partitions to out (the caller owns them), best first.

@@ -25,6 +25,7 @@ enum FileFailReason {
   FAIL_NO_EXTENTS = 3008,         // "where its data lies is not known"
   FAIL_TOO_LARGE = 3009,          // "too large for the target's file system"
   FAIL_OUT_OF_MEMORY = 3010,      // "out of memory"
+  FAIL_CHANGED = 3850,            // "changed since the scan" (its start differs from the saved scan's)
 };
 
 // A part of a file, in bytes from its start.

@@ -83,4 +83,5 @@ void CIntelligentSearchController::Sweep() {
   }
   for (auto* e : engines_) e->EndSearch();
   unreadable_ = cache.UnreadableSectors();
+  stoppedAt_ = cache.GoneAtSector();
 }

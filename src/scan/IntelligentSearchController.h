@@ -42,6 +42,9 @@ public:
   // The sweep ended early because memory ran out (for the ring, or in an
   // engine); what was found before stays.
   bool OutOfMemory() const { return outOfMemory_; }
+  // Where the device stopped answering (the sweep ended there), or
+  // UINT64_MAX when it answered to the end.
+  uint64_t StoppedAt() const { return stoppedAt_; }
 
 private:
   void Worker();
@@ -54,4 +57,5 @@ private:
   std::atomic<int> done_{0};
   SectorRanges unreadable_;
   bool outOfMemory_ = false;
+  uint64_t stoppedAt_ = UINT64_MAX;
 };

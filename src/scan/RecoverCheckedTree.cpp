@@ -7,6 +7,7 @@
 #include "fs/WorkerPump.h"
 #include "raw/RAWFileProperties.h"
 #include "scan/DateFolders.h"
+#include "scan/LeftoverParts.h"
 #include "scan/RecoveryJob.h"
 #include "scan/SafeFileName.h"
 #include "scan/TargetFolder.h"
@@ -76,6 +77,8 @@ int RecoverCheckedTree(RecoveryJob& job, CFileNode* fileSystemNode, const std::s
 
 int RecoverTickedRoots(RecoveryJob& job, CFileNode* root, const std::string& target,
                        std::vector<std::string>* folders) {
+  // A run that was killed left its temporary files; they hold no whole file.
+  RemoveLeftoverParts(target);
   int failed = 0;
   for (CFileNode* child = root->GetFirstChild(); child && job.status != RECOVER_CANCELLED;
        child = child->GetNextSibling()) {

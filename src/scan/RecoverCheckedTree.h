@@ -16,7 +16,9 @@ struct RecoveryJob;
 // nothing could be started. Names from the disk never leave the target.
 int RecoverCheckedTree(RecoveryJob& job, CFileNode* fileSystemNode, const std::string& target);
 
-// Recovers every ticked file-system node among root's children, in order,
+// Removes the temporary files that killed runs left in target first
+// (RemoveLeftoverParts), then recovers every ticked file-system node among
+// root's children, in order,
 // each with RecoverCheckedTree, until a walk is cancelled. Appends the
 // folder made for each to folders; returns how many ticked file systems
 // could not be started (no folder made).

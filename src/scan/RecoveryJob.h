@@ -12,6 +12,7 @@ class IFileRecoverCallback;
 class IStorageDev;
 namespace qm {
 class PieceReader;
+struct ScanEvidence;
 }
 
 // Results of the writing operations.
@@ -20,6 +21,9 @@ enum RecoverResult { RECOVER_DONE = 0, RECOVER_FAILED = 1, RECOVER_CANCELLED = 2
 struct RecoveryJob {
   IFileRecoverCallback* callback = nullptr;  // may be null
   IStorageDev* device = nullptr;             // the scanned device, only read
+  // A saved scan's evidence: each file's start is checked against it
+  // before the file is written (null for a fresh scan).
+  const qm::ScanEvidence* evidence = nullptr;
   // Location of the file system of the file being written (GetLocation).
   uint64_t baseSector = 0;
   int sectorsPerUnit = 0;

@@ -324,6 +324,45 @@ bool ReadUnreadable(VarintReader& r, SectorRanges* out) {
   return r.AtEnd();
 }
 
+bool ReadEvidence(VarintReader& r, ScanEvidence* e) {
+  uint64_t regions = 0;
+  // A region takes at least 35 bytes, a head at least 10.
+  if (!r.Bounded(r.Remaining() / 35, &regions)) return false;
+  uint64_t end = 0;
+  for (uint64_t i = 0; i < regions; ++i) {
+    MetadataRegion m;
+    uint64_t gap = 0, readable = 0;
+    ByteSpan digest;
+    // Regions are saved in order and apart, each as the gap from the last.
+    if (!r.U(&gap) || !r.U(&m.sectorCount) || m.sectorCount == 0 || !r.Bounded(1, &readable) ||
+        !r.Bytes(m.digest.size(), &digest) || gap > UINT64_MAX - end || m.sectorCount > UINT64_MAX - (end + gap)) {
+      return false;
+    }
+    m.firstSector = end + gap;
+    m.readable = readable != 0;
+    std::memcpy(m.digest.data(), digest.data(), digest.size());
+    e->metadata.push_back(m);
+    end = m.firstSector + m.sectorCount;
+  }
+  uint64_t heads = 0;
+  if (!r.Bounded(r.Remaining() / 10, &heads)) return false;
+  uint64_t last = 0;
+  for (uint64_t i = 0; i < heads; ++i) {
+    uint64_t gap = 0;
+    FileHead h;
+    ByteSpan digest;
+    if (!r.U(&gap) || (i > 0 && gap == 0) || gap > UINT64_MAX - last || !r.Bounded(kHeadSectors, &h.sectorCount) ||
+        h.sectorCount == 0 || !r.Bytes(8, &digest)) {
+      return false;
+    }
+    last += gap;
+    for (int k = 0; k < 8; ++k) h.digest |= static_cast<uint64_t>(digest.data()[k]) << (8 * k);
+    e->heads.emplace_hint(e->heads.end(), last, h);
+  }
+  e->kept = true;
+  return r.AtEnd();
+}
+
 bool ReadSaved(VarintReader& r, uint64_t* savedAt) {
   std::string program;
   // The program that saved it is for people reading the file; fields a
@@ -359,6 +398,7 @@ bool DecodeScan(ByteSpan payload, ScanFacts* facts, std::unique_ptr<CFileSystemN
       case SECTION_UNREADABLE: ok = ReadUnreadable(r, &f.unreadable); break;
       case SECTION_TREE: ok = ReadTree(r, &tree); break;
       case SECTION_SAVED: ok = ReadSaved(r, &f.savedAt); break;
+      case SECTION_EVIDENCE: ok = ReadEvidence(r, &f.evidence); break;
       default: break;
     }
     if (!ok) return false;

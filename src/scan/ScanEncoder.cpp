@@ -179,6 +179,28 @@ void PutUnreadable(VarintWriter& w, const SectorRanges& ranges) {
   }
 }
 
+void PutEvidence(VarintWriter& w, const ScanEvidence& e) {
+  w.U(e.metadata.size());
+  uint64_t end = 0;
+  for (const MetadataRegion& r : e.metadata) {
+    w.U(r.firstSector - end);
+    w.U(r.sectorCount);
+    w.U(r.readable ? 1 : 0);
+    w.Bytes(r.digest.data(), r.digest.size());
+    end = r.firstSector + r.sectorCount;
+  }
+  w.U(e.heads.size());
+  uint64_t last = 0;
+  for (const auto& [first, head] : e.heads) {
+    w.U(first - last);
+    w.U(head.sectorCount);
+    uint8_t digest[8];
+    for (int i = 0; i < 8; ++i) digest[i] = static_cast<uint8_t>(head.digest >> (8 * i));
+    w.Bytes(digest, sizeof digest);
+    last = first;
+  }
+}
+
 template <typename Fill>
 void PutSection(VarintWriter& out, ScanSection tag, Fill fill) {
   VarintWriter body;
@@ -200,6 +222,7 @@ std::vector<uint8_t> EncodeScan(const ScanFacts& facts, const CFileSystemNode* r
   PutSection(out, SECTION_PARTITIONS, [&](VarintWriter& w) { PutPartitions(w, facts.partitions); });
   PutSection(out, SECTION_UNREADABLE, [&](VarintWriter& w) { PutUnreadable(w, facts.unreadable); });
   PutSection(out, SECTION_TREE, [&](VarintWriter& w) { PutTree(w, root); });
+  if (facts.evidence.kept) PutSection(out, SECTION_EVIDENCE, [&](VarintWriter& w) { PutEvidence(w, facts.evidence); });
   return std::move(out.Buffer());
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "scan/BuildRootFileNode.h"
+#include "scan/ScanEvidence.h"
 #include "scan/SourceIdentity.h"
 #include "storage/SectorRanges.h"
 
@@ -17,6 +18,7 @@ struct ScanFacts {
   std::vector<FoundPartition> partitions;  // best first
   SectorRanges unreadable;
   uint64_t savedAt = 0;  // FILETIME of the save
+  ScanEvidence evidence;
 };
 
 }  // namespace qm

@@ -15,7 +15,9 @@
 namespace qm {
 
 constexpr uint8_t kScanFileMagic[8] = {'Q', 'M', 'S', 'C', 'A', 'N', 0x1A, 0x0A};
-constexpr uint32_t kScanFileVersion = 1;
+// Version 2 added the evidence section; version 1 files are still read
+// (they have none).
+constexpr uint32_t kScanFileVersion = 2;
 constexpr uint32_t kScanFileDeflated = 0x1;
 
 constexpr uint32_t kScanFileHeaderSize = 32;
@@ -37,6 +39,7 @@ enum ScanSection : uint8_t {
   SECTION_UNREADABLE = 3,
   SECTION_TREE = 4,
   SECTION_SAVED = 5,
+  SECTION_EVIDENCE = 6,  // ScanEvidence.h
 };
 
 // Which class a saved record or extent list is rebuilt as: the classes the

@@ -15,6 +15,7 @@
 #include "scan/IFileRecoverCallback.h"
 #include "scan/OutputSink.h"
 #include "scan/RecoveryJob.h"
+#include "scan/ScanEvidence.h"
 #include "scan/TargetFolder.h"
 #include "scan/UniqueNames.h"
 
@@ -45,6 +46,12 @@ int Prepare(RecoveryJob& job, CFileNode* node, FileOutcome* outcome) {
   // compress on larger clusters.
   if ((record->GetAttributes() & ATTR_COMPRESSED) && job.sectorsPerUnit > 8) {
     Fail(outcome, FAIL_COMPRESSION);
+    return RECOVER_FAILED;
+  }
+  // A file whose start another file has taken since the scan would be
+  // saved with foreign bytes.
+  if (job.evidence && !qm::FileHeadUnchanged(*job.evidence, node, job.device)) {
+    Fail(outcome, FAIL_CHANGED);
     return RECOVER_FAILED;
   }
   return RECOVER_DONE;

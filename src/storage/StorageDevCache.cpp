@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -92,22 +93,56 @@ bool StorageDevieBufferAsyn::batch_read_sector(unsigned char* destination, uint6
                                                uint64_t* sectorsRead) {
   if (first >= deviceSectors) return false;
   if (count > deviceSectors - first) count = deviceSectors - first;
-  const SectorReadFunction locked = [this](uint8_t* out, uint64_t s, uint64_t n) {
+  // A device that is gone says so with ENODEV or ENXIO (a read on this
+  // thread sets errno).
+  bool vanished = false;
+  const SectorReadFunction locked = [this, &vanished](uint8_t* out, uint64_t s, uint64_t n) {
     std::lock_guard<std::mutex> lock(deviceLock);
-    return device->ReadSectors(out, s, n);
+    errno = 0;
+    if (device->ReadSectors(out, s, n)) return true;
+    vanished = vanished || errno == ENODEV || errno == ENXIO;
+    return false;
   };
   const std::function<bool()> stopped = [this] { return stop.load(std::memory_order_relaxed); };
+  const std::function<bool()> stoppedOrGone = [&] { return vanished || stopped(); };
   for (uint64_t done = 0; done < count; done += c_chunk_sectors) {
     if (stopped()) return false;
     const uint64_t chunk = std::min(c_chunk_sectors, count - done);
-    if (locked(destination + done * kSectorSize, first + done, chunk)) continue;
+    if (locked(destination + done * kSectorSize, first + done, chunk)) {
+      failingRun_ = 0;
+      continue;
+    }
     LogA(LOG_WARNING, "batch_read_sector start %lld, count: %lld", static_cast<long long>(first + done),
          static_cast<long long>(chunk));
     SectorRanges lost;
-    ReadAroundBadSectors(locked, destination + done * kSectorSize, first + done, chunk, &lost, stopped);
+    if (!vanished) {
+      ReadAroundBadSectors(locked, destination + done * kSectorSize, first + done, chunk, &lost, stoppedOrGone);
+    }
     if (stopped()) return false;
+    if (vanished) {
+      goneAt.store(first + done);
+      LogA(LOG_ERROR, "the device is gone (errno) at sector %llu", static_cast<unsigned long long>(first + done));
+      // The sectors read before it still reach the scan.
+      *sectorsRead = done;
+      return done > 0;
+    }
     LogUnreadable(lost);
     AddUnreadable(lost);
+    // The failing sectors at the chunk's end join those before it.
+    const uint64_t chunkEnd = first + done + chunk;
+    const SectorRanges::Range* last = lost.Empty() ? nullptr : &lost.Ranges().back();
+    if (last && last->first + last->count == chunkEnd) {
+      failingRun_ = last->count == chunk ? failingRun_ + chunk : last->count;
+    } else {
+      failingRun_ = 0;
+    }
+    if (failingRun_ >= c_gone_sectors) {
+      const uint64_t at = chunkEnd - failingRun_;
+      goneAt.store(at);
+      LogA(LOG_ERROR, "the device stopped answering at sector %llu", static_cast<unsigned long long>(at));
+      *sectorsRead = at > first ? at - first : 0;
+      return at > first;
+    }
   }
   *sectorsRead = count;
   return true;
@@ -134,6 +169,7 @@ void StorageDevieBufferAsyn::Produce() {
       filledCount.fetch_add(1, std::memory_order_release);
     }
     blockFilled.notify_all();
+    if (goneAt.load() != c_not_gone) break;
   }
   {
     std::lock_guard<std::mutex> lock(stateLock);

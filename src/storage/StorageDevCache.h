@@ -19,6 +19,11 @@
 // device is the device with its unreadable sectors as zeros, here and in
 // the reads beyond the ring. The unreadable sectors are kept for the scan.
 //
+// Media that go away (a card pulled, a reader unplugged): a read that
+// fails with ENODEV or ENXIO, or c_gone_sectors in a row that all fail,
+// end the reading there; GoneAtSector says where, and the scan goes on
+// with what was read.
+//
 // Stuck media: neither the consumer's waits nor the end of the ring wait
 // without limit for a read that does not return. The producer and the
 // reads beyond the ring own what they read into, so a read left behind
@@ -47,6 +52,9 @@ public:
   static constexpr uint64_t c_chunk_sectors = 1024;
   static constexpr int c_lead_blocks = 3;
   static constexpr int c_patience_ms = 20;
+  // 32 MiB without one sector read: the device is taken as gone.
+  static constexpr uint64_t c_gone_sectors = 65536;
+  static constexpr uint64_t c_not_gone = UINT64_MAX;
 
   struct Buffer {
     // The block's bytes, zeros after the sectors it holds; a part of the
@@ -64,8 +72,9 @@ public:
   // The producer's read of count sectors from first (cut at the end of the
   // device), in chunks of 1,024 sectors under the device lock. A chunk that
   // fails is logged and read around its bad sectors, which become zeros
-  // and join the unreadable sectors. False only when first lies past the
-  // end or the stop flag was seen.
+  // and join the unreadable sectors. False when first lies past the end,
+  // the stop flag was seen, or the device went away before any sector of
+  // the request (after some, it delivers those).
   bool batch_read_sector(unsigned char* destination, uint64_t first, uint64_t count, uint64_t* sectorsRead);
 
   void Produce();
@@ -83,6 +92,8 @@ public:
   std::atomic<bool> stop{false};
   std::atomic<bool> producerDone{false};
   std::atomic<int> filledCount{0};
+  // The sector where the device stopped answering; c_not_gone while it answers.
+  std::atomic<uint64_t> goneAt{c_not_gone};
   int readIndex = 0;   // consumer's buffer; written only by the consumer
   int writeIndex = 0;  // producer's next buffer; written only by the producer
   Buffer buffers[c_block_count];
@@ -96,6 +107,9 @@ private:
   // recently freed last, and when the consumer last released a block.
   std::vector<std::shared_ptr<unsigned char[]>> spare_;
   std::chrono::steady_clock::time_point lastRelease_;
+
+  // Sectors failed in a row up to the producer's position (producer only).
+  uint64_t failingRun_ = 0;
 
   mutable std::mutex unreadableLock_;
   SectorRanges unreadable_;
@@ -149,6 +163,9 @@ public:
   // The sectors found unreadable so far, by the producer and by reads
   // beyond the ring.
   SectorRanges UnreadableSectors() const { return ring_->Unreadable(); }
+  // Where the device stopped answering (the reading ended there), or
+  // StorageDevieBufferAsyn::c_not_gone.
+  uint64_t GoneAtSector() const { return ring_->goneAt.load(); }
 
   IStorageDev* GetInner() const { return inner_; }
 

@@ -26,11 +26,53 @@ bool IsFuseFileSystem(const std::string& type) {
   return type == "fuse" || type == "fuseblk" || type.rfind("fuse.", 0) == 0;
 }
 
-// The thing a scan reads: a block device, compared by whole disk, or an
-// image file, compared by identity.
+// Where a block device or a file keeps its bytes: a whole disk, or a byte
+// range of a file (an image, or the file under a loop device; a second loop
+// device over the same file is the same storage).
+struct Backing {
+  bool inFile = false;
+  dev_t disk = 0;
+  dev_t fileDevice = 0;
+  ino_t fileInode = 0;
+  uint64_t offset = 0;
+  uint64_t end = UINT64_MAX;
+};
+
+bool ReadNumber(const std::string& file, uint64_t* out) {
+  std::ifstream in(file);
+  return static_cast<bool>(in >> *out);
+}
+
+bool BackingOf(const struct stat& st, Backing* out, int depth = 0) {
+  if (S_ISREG(st.st_mode)) {
+    *out = Backing{true, 0, st.st_dev, st.st_ino, 0, UINT64_MAX};
+    return true;
+  }
+  if (!S_ISBLK(st.st_mode)) return false;
+  const dev_t disk = WholeDiskOf(st.st_rdev);
+  *out = Backing{false, disk, 0, 0, 0, UINT64_MAX};
+  const std::string loop =
+      "/sys/dev/block/" + std::to_string(major(disk)) + ":" + std::to_string(minor(disk)) + "/loop/";
+  std::ifstream in(loop + "backing_file");
+  std::string path;
+  struct stat file {};
+  if (depth > 3 || !std::getline(in, path) || path.empty() || stat(path.c_str(), &file) != 0) return true;
+  if (S_ISBLK(file.st_mode)) return BackingOf(file, out, depth + 1);
+  if (!S_ISREG(file.st_mode)) return true;
+  uint64_t offset = 0, limit = 0;
+  ReadNumber(loop + "offset", &offset);
+  ReadNumber(loop + "sizelimit", &limit);
+  *out = Backing{true, 0, file.st_dev, file.st_ino, offset, limit && offset + limit > offset ? offset + limit : UINT64_MAX};
+  return true;
+}
+
+// Whether what open and source name share storage: the same whole disk, or
+// overlapping bytes of one file.
 bool HoldsSource(const struct stat& open, const struct stat& source) {
-  if (S_ISBLK(source.st_mode)) return S_ISBLK(open.st_mode) && WholeDiskOf(open.st_rdev) == WholeDiskOf(source.st_rdev);
-  return S_ISREG(open.st_mode) && open.st_dev == source.st_dev && open.st_ino == source.st_ino;
+  Backing a, b;
+  if (!BackingOf(open, &a) || !BackingOf(source, &b) || a.inFile != b.inFile) return false;
+  if (!a.inFile) return a.disk == b.disk;
+  return a.fileDevice == b.fileDevice && a.fileInode == b.fileInode && a.offset < b.end && b.offset < a.end;
 }
 
 // Whether a process serving FUSE mounts (one with /dev/fuse open) also
@@ -64,17 +106,6 @@ bool FuseServerHoldsSource(const struct stat& source) {
   return found;
 }
 
-// Whether device is a loop device reading the image file source.
-bool LoopOverImage(uint64_t device, const struct stat& source) {
-  const std::string backing =
-      "/sys/dev/block/" + std::to_string(major(device)) + ":" + std::to_string(minor(device)) + "/loop/backing_file";
-  std::ifstream in(backing);
-  std::string path;
-  if (!std::getline(in, path) || path.empty()) return false;
-  struct stat file {};
-  return stat(path.c_str(), &file) == 0 && HoldsSource(file, source);
-}
-
 }  // namespace
 
 bool FindMount(const std::string& path, TargetMount* out) {
@@ -104,10 +135,10 @@ bool TargetIsOnSource(const std::string& target, const std::string& sourcePath) 
   struct stat where {};
   if (stat(target.c_str(), &where) != 0) return false;
   if (major(where.st_dev) != 0) {
-    if (S_ISREG(source.st_mode)) {
-      return LoopOverImage(WholeDiskOf(where.st_dev), source) || LoopOverImage(where.st_dev, source);
-    }
-    return WholeDiskOf(where.st_dev) == WholeDiskOf(source.st_rdev);
+    struct stat device {};
+    device.st_mode = S_IFBLK;
+    device.st_rdev = where.st_dev;
+    return HoldsSource(device, source);
   }
   // FUSE and other anonymous devices: the mounted node names the disk, or
   // the process that serves the mount holds it.

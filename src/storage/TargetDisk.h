@@ -18,8 +18,10 @@ bool FindMount(const std::string& path, TargetMount* out);
 uint64_t WholeDiskOf(uint64_t device);
 
 // Whether target (an existing path) lies on what sourcePath holds: for a
-// device node, its whole disk; for an image file, the file itself (a loop
-// device over it). A FUSE mount counts as on the source when its mounted
-// node is the source or a process serving FUSE mounts holds the source
-// open, whatever the mount names as its source.
+// device node, its whole disk; for an image file, the file itself. A loop
+// device counts as the file under it (its byte range of it), so a loop
+// device over the image, or a second loop device over the same file as a
+// source loop device, is the source. A FUSE mount counts as on the source
+// when its mounted node is the source or a process serving FUSE mounts
+// holds the source open, whatever the mount names as its source.
 bool TargetIsOnSource(const std::string& target, const std::string& sourcePath);

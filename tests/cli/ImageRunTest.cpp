@@ -138,7 +138,7 @@ TEST_F(ImageRun, ImagesAFailingCardAndGoesOnAfterCtrlC) {
   {
     QM_BAD_VIEW(view, card_, RangesText(ranges_));
     Outcome r = Recover("image '" + view.path() + "' --to '" + image + "'");
-    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    ASSERT_EQ(r.code, 4) << "some areas stayed unreadable\n" << r.out << r.err;
     EXPECT_NE(r.out.find("Unreadable: 37.9 KB in 4 areas"), std::string::npos) << r.out;
   }
   EXPECT_EQ(WrongSectors(source_, image, bad_), std::vector<uint64_t>{});
@@ -195,7 +195,7 @@ TEST_F(ImageRun, ImagesAFailingCardAndGoesOnAfterCtrlC) {
 
   QM_BAD_VIEW(again, card_, RangesText(ranges_));
   Outcome rest = Recover("image '" + again.path() + "' --to '" + stopped + "'");
-  ASSERT_EQ(rest.code, 0) << rest.out << rest.err;
+  ASSERT_EQ(rest.code, 4) << rest.out << rest.err;
   EXPECT_NE(rest.out.find("Going on with"), std::string::npos) << rest.out;
   EXPECT_TRUE(qmtest::ReadFileBytes(stopped) == qmtest::ReadFileBytes(image));
   qm::RescueMap resumed;
@@ -245,7 +245,7 @@ TEST(ImageRunRecovery, TheMapBesideTheImageMarksFilesOverBadSectorsDamaged) {
   {
     QM_BAD_VIEW(view, card, "2015:1,5000:8");
     Outcome made = Recover("image '" + view.path() + "' --to '" + image + "'");
-    ASSERT_EQ(made.code, 0) << made.out << made.err;
+    ASSERT_EQ(made.code, 4) << made.out << made.err;
   }
   const std::string json = (work.path() / "saved.json").string();
   Outcome r = Recover("recover '" + image + "' --to '" + (work.path() / "out").string() + "' --json '" + json + "'");
@@ -270,6 +270,10 @@ TEST(ImageRunRecovery, TheMapBesideTheImageMarksFilesOverBadSectorsDamaged) {
   EXPECT_EQ(plain.code, 0) << plain.out << plain.err;
   EXPECT_NE(plain.err.find(image + ".map is not a map of this image"), std::string::npos) << plain.err;
   EXPECT_NE(plain.out.find("\nSaved 4 of 4 files\n"), std::string::npos) << plain.out;
+
+  // Exit 0 only for a source read whole.
+  Outcome whole = Recover("image '" + card + "' --to '" + (work.path() / "whole.img").string() + "'");
+  EXPECT_EQ(whole.code, 0) << whole.out << whole.err;
 }
 
 // An image on the disk being imaged is refused before anything is made.

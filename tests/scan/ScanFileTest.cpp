@@ -218,7 +218,10 @@ TEST_P(ScanFileRoundTrip, ReopenedTreeIsTheSameAndRecoversTheSameBytes) {
   const auto before = Written(RecoverAll(fresh.get(), &device, work.path() / "fresh", &freshFiles, &freshFailed), began);
   ASSERT_GT(freshFiles, 0u);
 
-  const qm::ScanFacts facts = FactsOf(&device, image, report);
+  qm::ScanFacts facts = FactsOf(&device, image, report);
+  facts.evidence = qm::ReadScanEvidence(&device, report.partitions, fresh.get());
+  EXPECT_TRUE(facts.evidence.kept);
+  EXPECT_FALSE(facts.evidence.heads.empty());
   const std::string file = (work.path() / "card.qms").string();
   std::wstring error;
   ASSERT_TRUE(qm::SaveScanFile(file, facts, fresh.get(), &error)) << WideToUtf8(error);
@@ -237,6 +240,9 @@ TEST_P(ScanFileRoundTrip, ReopenedTreeIsTheSameAndRecoversTheSameBytes) {
     EXPECT_EQ(loadedFacts.partitions[i].rebuilt, report.partitions[i].rebuilt);
   }
   EXPECT_TRUE(qm::SourceDifferences(loadedFacts.source, &device, "", "").empty());
+  EXPECT_TRUE(loadedFacts.evidence == facts.evidence);
+  EXPECT_TRUE(qm::MetadataDifferences(loadedFacts.evidence, &device).empty());
+  for (CFileNode* n : FirstFiles(reopened.get(), 50)) EXPECT_TRUE(qm::FileHeadUnchanged(loadedFacts.evidence, n, &device));
 
   size_t reopenedFiles = 0, reopenedFailed = 0;
   const auto after = Written(RecoverAll(reopened.get(), &device, work.path() / "reopened", &reopenedFiles, &reopenedFailed), began);
@@ -357,6 +363,14 @@ TEST(ScanFileDamage, DamagedForeignAndNewerFilesAreRefused) {
     }
   }
   EXPECT_EQ(Parse(Patched(good, qm::kHeaderVersion, qm::kScanFileVersion + 1)), S::kNewerVersion);
+  // The older format is read; it has no evidence of the file systems.
+  {
+    qm::ScanFacts older;
+    std::unique_ptr<CFileSystemNode> tree;
+    const std::vector<uint8_t> v1 = Patched(good, qm::kHeaderVersion, 1);
+    ASSERT_EQ(qm::ParseScanFileBytes(ByteSpan(v1.data(), v1.size()), &older, &tree), S::kOk);
+    EXPECT_FALSE(older.evidence.kept);
+  }
   // A checksum that fits contents that do not inflate.
   std::vector<uint8_t> nonsense = good;
   for (size_t i = qm::kScanFileHeaderSize; i + qm::kScanFileChecksumSize < nonsense.size(); ++i) nonsense[i] = 0x5A;
@@ -457,4 +471,55 @@ TEST(ScanFileSave, DeepTreesAndOddNamesSurvive) {
   ASSERT_EQ(qm::ParseScanFileBytes(ByteSpan(bytes.data(), bytes.size()), &loadedFacts, &loaded),
             qm::ScanFileStatus::kOk);
   EXPECT_EQ(FirstDifference(DumpTree(loaded.get()), DumpTree(root.get())), "");
+}
+
+// The evidence of a scan tells a changed FAT or folder apart, and a file
+// whose first cluster changed from the files beside it; a change in the
+// middle of a file's data is neither.
+TEST(ScanFileSource, ChangedFileSystemAreasAndFileStartsAreToldApart) {
+  QM_FIXTURE(image, "scan_writer_fat16");
+  qmtest::TempDir work;
+  const std::string copy = (work.path() / "copy.img").string();
+  fs::copy_file(image, copy);
+  ScanReport report;
+  std::unique_ptr<CFileSystemNode> root;
+  qm::ScanEvidence evidence;
+  {
+    CDiskDev device(copy);
+    root.reset(BuildRootFileNode(&device, nullptr, EntriesOf(&device), ScanProgress{}, &report));
+    ASSERT_TRUE(root);
+    evidence = qm::ReadScanEvidence(&device, report.partitions, root.get());
+  }
+  const std::vector<CFileNode*> files = FirstFiles(root.get(), 100);
+  auto after = [&](uint64_t offset, std::vector<std::wstring>* metadata) {
+    std::vector<uint8_t> bytes = qmtest::ReadFileBytes(copy);
+    bytes[offset] ^= 0x01;
+    qmtest::WriteFileBytes(copy, bytes);
+    CDiskDev device(copy);
+    *metadata = qm::MetadataDifferences(evidence, &device);
+    std::vector<std::wstring> changed;
+    for (CFileNode* f : files) {
+      if (!qm::FileHeadUnchanged(evidence, f, &device)) changed.push_back(f->GetName());
+    }
+    bytes[offset] ^= 0x01;
+    qmtest::WriteFileBytes(copy, bytes);
+    return changed;
+  };
+  std::vector<std::wstring> metadata;
+  // The first FAT (sector 1 of this card).
+  EXPECT_TRUE(after(512 + 10, &metadata).empty());
+  ASSERT_EQ(metadata.size(), 1u);
+  EXPECT_EQ(metadata[0].rfind(L"its file-system areas differ at sectors 0-", 0), 0u) << WideToUtf8(metadata[0]);
+
+  uint64_t first = 0, count = 0;
+  CFileNode* photo = nullptr;
+  for (CFileNode* f : files) {
+    if (std::wstring(f->GetName()) == L"IMG_0002.JPG") photo = f;
+  }
+  ASSERT_TRUE(photo);
+  ASSERT_TRUE(qm::FileHeadPlace(photo, &first, &count));
+  EXPECT_EQ(after(first * 512 + 700, &metadata), std::vector<std::wstring>{L"IMG_0002.JPG"});
+  EXPECT_TRUE(metadata.empty());
+  EXPECT_TRUE(after((first + count) * 512 + 700, &metadata).empty()) << "past the head";
+  EXPECT_TRUE(metadata.empty());
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -267,4 +268,49 @@ TEST(InterruptibleDev, ReadsPassThroughAndAStuckOneCanBeGivenUp) {
   reader.reset();  // the helper stays with its read
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
   dev.ReleaseHangs();
+}
+
+// A card pulled mid-scan: the reading ends where it stopped answering,
+// whether the device says so (ENXIO) or every read fails for 32 MiB; a bad
+// area shorter than that is only unreadable and the reading goes on.
+TEST(StorageDevCache, ADeviceThatGoesAwayEndsTheReadingWhereItStopped) {
+  const uint64_t sectors = 40 * B;
+  constexpr uint64_t kNotGone = StorageDevieBufferAsyn::c_not_gone;
+  constexpr uint64_t kGone = StorageDevieBufferAsyn::c_gone_sectors;
+  struct Case {
+    const char* what;
+    uint64_t first;
+    uint64_t count;
+    int error;
+    uint64_t goneAt;
+  };
+  const Case cases[] = {
+      {"says it is gone", 10 * B + 512, sectors, ENXIO, 10 * B},
+      {"every read fails", 10 * B + 512, sectors, EIO, 10 * B + 512},
+      {"a bad area, then good sectors", 10 * B + 512, kGone - 1024, EIO, kNotGone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CPatternDev disk(sectors);
+    CFaultInjectingDev faulty(&disk);
+    faulty.FailSectors(c.first, c.count);
+    faulty.SetFailError(c.error);
+    StorageDevCache cache(&faulty);
+    uint64_t delivered = 0;
+    while (cache.WaitForBlock()) {
+      delivered += cache.CurrentBuffer().sectorCount;
+      cache.ReleaseBlock();
+    }
+    EXPECT_EQ(cache.GoneAtSector(), c.goneAt);
+    if (c.goneAt == kNotGone) {
+      EXPECT_EQ(delivered, sectors);
+      EXPECT_EQ(cache.UnreadableSectors().SectorCount(), c.count);
+      continue;
+    }
+    // Nothing is read past the point where it was taken as gone.
+    EXPECT_LE(delivered, c.goneAt + kGone);
+    for (const CFaultInjectingDev::Read& r : faulty.Reads()) {
+      EXPECT_LT(r.first, c.goneAt + kGone + StorageDevieBufferAsyn::c_chunk_sectors) << r.first;
+    }
+  }
 }

@@ -1,5 +1,6 @@
 #include "FaultInjectingDev.h"
 
+#include <cerrno>
 #include <thread>
 
 namespace qmtest {
@@ -62,9 +63,12 @@ bool CFaultInjectingDev::ReadSectors(void* buffer, uint64_t firstSector, uint64_
   }
   if (delay.count() > 0) std::this_thread::sleep_for(delay);
   bool ok = !faulty && inner_->ReadSectors(buffer, firstSector, count);
-  std::lock_guard<std::mutex> lock(lock_);
-  reads_.push_back({firstSector, count, ok});
-  --active_;
+  {
+    std::lock_guard<std::mutex> lock(lock_);
+    reads_.push_back({firstSector, count, ok});
+    --active_;
+  }
+  if (!ok && failError_ != 0) errno = failError_;
   return ok;
 }
 

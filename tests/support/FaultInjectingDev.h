@@ -6,6 +6,7 @@
 // to use from several threads.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -30,6 +31,9 @@ public:
   // Reads touching [first, first + count) fail from now on.
   void FailSectors(uint64_t first, uint64_t count);
   void ClearFaults();
+  // Failed reads leave error in errno (ENXIO: a card pulled from its
+  // reader); 0 leaves errno as it is.
+  void SetFailError(int error) { failError_ = error; }
   // Every read sleeps this long first.
   void SetReadDelay(std::chrono::milliseconds delay);
   // Reads touching [first, first + count) do not return until
@@ -62,6 +66,7 @@ private:
   size_t active_ = 0;
   std::vector<Read> reads_;
   std::chrono::milliseconds delay_{0};
+  std::atomic<int> failError_{0};
 };
 
 }  // namespace qmtest

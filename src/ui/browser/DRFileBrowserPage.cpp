@@ -582,6 +582,7 @@ bool CDRFileBrowserPage::SaveScanTo(const QString& path) {
   facts_.savedAt = FileTimeFromUnix(QDateTime::currentSecsSinceEpoch());
   std::wstring error;
   QApplication::setOverrideCursor(Qt::WaitCursor);
+  if (device_ && !facts_.evidence.kept) facts_.evidence = qm::ReadScanEvidence(device_, facts_.partitions, root_);
   const bool saved = qm::SaveScanFile(path.toStdString(), facts_, root_, &error);
   QApplication::restoreOverrideCursor();
   if (!saved) {
