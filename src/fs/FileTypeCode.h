@@ -121,6 +121,7 @@ enum FileTypeCode : int32_t {
   FILE_TYPE_JSON = 121,
   FILE_TYPE_SRT = 122,   // SubRip subtitles (drones' flight data)
   FILE_TYPE_VTT = 123,   // WebVTT subtitles
+  FILE_TYPE_MACHO = 124, // Apple executable, library or object (Mach-O, universal)
 };
 
 }  // namespace qm

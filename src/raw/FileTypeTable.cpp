@@ -105,6 +105,7 @@ const std::vector<GroupRows>& Rows() {
         {qm::FILE_TYPE_FIT, L"FIT", 4109, nullptr},
         {qm::FILE_TYPE_EXE, L"EXE", 4111, nullptr},
         {qm::FILE_TYPE_ELF, L"ELF", 4108, nullptr},
+        {qm::FILE_TYPE_MACHO, L"MACHO", 4119, nullptr},
         {qm::FILE_TYPE_XML, L"XML", 4114, nullptr},
         {qm::FILE_TYPE_SVG, L"SVG", 4115, nullptr},
         {qm::FILE_TYPE_JSON, L"JSON", 4116, nullptr},

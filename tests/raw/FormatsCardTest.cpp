@@ -1,7 +1,7 @@
 // A card with no file system holding one file of each format that phones,
 // drones, action cameras, audio recorders and design work leave (WebP,
 // broadcast and RF64 WAV, Ogg of every codec, FLAC, AIFF, live Matroska,
-// PSB, XZ, Zstandard, ISO 9660, ELF and PE, FIT, property lists, JPEG of
+// PSB, XZ, Zstandard, ISO 9660, ELF, PE and Mach-O, FIT, property lists, JPEG of
 // several pictures, stereo JPEG, JPEG with its XMP over several segments,
 // and text: XML, SVG, JSON, SubRip and WebVTT), with
 // random bytes between them: a scan carves each with its type and exactly
@@ -25,7 +25,7 @@ TEST(FormatsCard, EachFileIsCarvedWholeWithItsTypeAndExtension) {
   QM_FIXTURE(image, "formats_card");
   const auto dir = qmtest::FixtureDir(image);
   const std::vector<ManifestEntry> entries = qmtest::ReadManifest((dir / "manifest.txt").string());
-  ASSERT_EQ(entries.size(), 32u);
+  ASSERT_EQ(entries.size(), 35u);
 
   CDiskDev device(image);
   ASSERT_GT(device.GetSectorCount(), 0u);
@@ -42,7 +42,7 @@ TEST(FormatsCard, EachFileIsCarvedWholeWithItsTypeAndExtension) {
       {qm::FILE_TYPE_EXE, L"EXE"},   {qm::FILE_TYPE_FIT, L"FIT"},    {qm::FILE_TYPE_PLIST, L"PLIST"},
       {qm::FILE_TYPE_MPO, L"MPO"},   {qm::FILE_TYPE_JPS, L"JPS"},    {qm::FILE_TYPE_JPG, L"JPG"},
       {qm::FILE_TYPE_XML, L"XML"},   {qm::FILE_TYPE_SVG, L"SVG"},    {qm::FILE_TYPE_JSON, L"JSON"},
-      {qm::FILE_TYPE_SRT, L"SRT"},   {qm::FILE_TYPE_VTT, L"VTT"},
+      {qm::FILE_TYPE_SRT, L"SRT"},   {qm::FILE_TYPE_VTT, L"VTT"},    {qm::FILE_TYPE_MACHO, L"MACHO"},
   };
   const CFileTypeTable& table = GetFileTypeTable();
   for (const ManifestEntry& e : entries) {

@@ -19,6 +19,7 @@
 #include "raw/docs/FileISOAnalyser.h"
 #include "raw/docs/FileJSONAnalyser.h"
 #include "raw/docs/FileLowDocAnalyser.h"
+#include "raw/docs/FileMachOAnalyser.h"
 #include "raw/docs/FileMDBAnalyser.h"
 #include "raw/docs/FileOLEAnalyser.h"
 #include "raw/docs/FileONEAnalyser.h"
@@ -88,6 +89,7 @@ void CreateDocumentAnalysers(int32_t code, AnalyserList& out) {
     case qm::FILE_TYPE_XML: case qm::FILE_TYPE_SVG: out.push_back(std::make_unique<FileXMLAnalyser>()); break;
     case qm::FILE_TYPE_JSON: out.push_back(std::make_unique<FileJSONAnalyser>()); break;
     case qm::FILE_TYPE_SRT: case qm::FILE_TYPE_VTT: out.push_back(std::make_unique<FileSubtitleAnalyser>()); break;
+    case qm::FILE_TYPE_MACHO: out.push_back(std::make_unique<FileMachOAnalyser>()); break;
     default: break;
   }
 }
