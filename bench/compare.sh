@@ -5,6 +5,7 @@
 # files of MANIFEST ("SHA256 SIZE PATH" per line) came back with exactly
 # their content, and how many of those also kept their original name.
 # WORKDIR (default: a temporary folder, removed afterwards) keeps the output.
+# With QM_LIST_MISSES=1 it also names, for each tool, the files it missed.
 set -uo pipefail
 if [ $# -lt 2 ]; then
   echo "usage: bench/compare.sh CARD.img MANIFEST [WORKDIR]" >&2
@@ -49,9 +50,9 @@ if command -v foremost >/dev/null; then
   run foremost foremost -q -i "$card" -o "$work/foremost/out"
 fi
 
-python3 - "$manifest" "$work" <<'PY'
+python3 - "$manifest" "$work" "${QM_LIST_MISSES:-}" <<'PY'
 import hashlib, os, sys
-manifest, work = sys.argv[1], sys.argv[2]
+manifest, work, list_misses = sys.argv[1], sys.argv[2], sys.argv[3] == "1"
 wanted = []
 for line in open(manifest):
     parts = line.split(None, 2)
@@ -78,4 +79,7 @@ for tool in ['quillmark', 'photorec', 'tsk_recover', 'foremost']:
     exact = sum(1 for sha, _, _ in wanted if sha in found)
     named = sum(1 for sha, _, name in wanted if name in found.get(sha, ()))
     print(f"{tool:<12} {float(times[tool]):>9.2f} {exact:>6} {named:>11}")
+    if list_misses:
+        missed = sorted(name for sha, _, name in wanted if sha not in found)
+        print(f"  missed: {', '.join(missed) if missed else 'none'}")
 PY

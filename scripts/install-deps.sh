@@ -15,6 +15,7 @@ packages=(
   dosfstools mtools ntfs-3g exfatprogs exfat-fuse fuse3 fusefat fdisk gdisk attr util-linux
   # fixture media and archives
   imagemagick ffmpeg libimage-exiftool-perl zip unzip p7zip-full tar gzip gcab libheif-examples libjpeg-turbo-progs
+  xz-utils zstd genisoimage lld-14 llvm-14
   # peers used by comparison tests and benchmarks
   sleuthkit testdisk foremost gddrescue
   # desktop integration and error report hand-off

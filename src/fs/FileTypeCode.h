@@ -102,6 +102,26 @@ enum FileTypeCode : int32_t {
   FILE_TYPE_APK = 102,
   FILE_TYPE_TS = 103,
   FILE_TYPE_MTS = 104,
+  FILE_TYPE_WEBP = 105,
+  FILE_TYPE_FLAC = 106,
+  FILE_TYPE_OPUS = 107,  // Ogg with Opus as its first stream
+  FILE_TYPE_AIF = 108,   // AIFF and AIFC
+  FILE_TYPE_PSB = 109,   // Photoshop large document
+  FILE_TYPE_XZ = 110,
+  FILE_TYPE_ZST = 111,
+  FILE_TYPE_ISO = 112,
+  FILE_TYPE_ELF = 113,
+  FILE_TYPE_FIT = 114,   // Garmin activity file
+  FILE_TYPE_PLIST = 115,
+  FILE_TYPE_EXE = 116,   // Windows executable (PE)
+  FILE_TYPE_MPO = 117,   // JPEG of several pictures (stereo cameras)
+  FILE_TYPE_JPS = 118,   // stereo JPEG
+  FILE_TYPE_XML = 119,
+  FILE_TYPE_SVG = 120,
+  FILE_TYPE_JSON = 121,
+  FILE_TYPE_SRT = 122,   // SubRip subtitles (drones' flight data)
+  FILE_TYPE_VTT = 123,   // WebVTT subtitles
+  FILE_TYPE_MACHO = 124, // Apple executable, library or object (Mach-O, universal)
 };
 
 }  // namespace qm

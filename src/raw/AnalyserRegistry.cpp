@@ -39,7 +39,20 @@ bool AnalyserCovers(int32_t analyserCode, int32_t code) {
     case qm::FILE_TYPE_PDF:
       return code == qm::FILE_TYPE_AI || code == qm::FILE_TYPE_PDF;
     case qm::FILE_TYPE_OGG:
-      return code >= qm::FILE_TYPE_OGG && code <= qm::FILE_TYPE_OGV;
+      return (code >= qm::FILE_TYPE_OGG && code <= qm::FILE_TYPE_OGV) || code == qm::FILE_TYPE_OPUS;
+    // RIFF forms are told apart by the one analyser.
+    case qm::FILE_TYPE_RIFF:
+      return In(code, {qm::FILE_TYPE_ANI, qm::FILE_TYPE_AVI, qm::FILE_TYPE_CDR, qm::FILE_TYPE_CORELDRAW_ARCHIVE,
+                       qm::FILE_TYPE_CMX, qm::FILE_TYPE_COREL_SYMBOLS, qm::FILE_TYPE_RIFF, qm::FILE_TYPE_WAV,
+                       qm::FILE_TYPE_WEBP});
+    case qm::FILE_TYPE_JPG:
+      return In(code, {qm::FILE_TYPE_JPG, qm::FILE_TYPE_MPO, qm::FILE_TYPE_JPS});
+    case qm::FILE_TYPE_XML:
+      return code == qm::FILE_TYPE_XML || code == qm::FILE_TYPE_SVG;
+    case qm::FILE_TYPE_SRT:
+      return code == qm::FILE_TYPE_SRT || code == qm::FILE_TYPE_VTT;
+    case qm::FILE_TYPE_PSD:
+      return code == qm::FILE_TYPE_PSD || code == qm::FILE_TYPE_PSB;
     case qm::FILE_TYPE_MKV:
       return code >= qm::FILE_TYPE_MKV && code <= qm::FILE_TYPE_EBML;
     default:

@@ -43,7 +43,10 @@ const std::vector<GroupRows>& Rows() {
         {qm::FILE_TYPE_AMR, L"AMR", 0, L"Adaptive Multi-Rate(.amr)"},
         {qm::FILE_TYPE_FLP, L"FLP", 0, L"Fruity Loop file(.flp)"},
         {qm::FILE_TYPE_TS, L"TS", 3214, nullptr},
-        {qm::FILE_TYPE_MTS, L"MTS", 3215, nullptr}}},
+        {qm::FILE_TYPE_MTS, L"MTS", 3215, nullptr},
+        {qm::FILE_TYPE_FLAC, L"FLAC", 4101, nullptr},
+        {qm::FILE_TYPE_OPUS, L"OPUS", 4102, nullptr},
+        {qm::FILE_TYPE_AIF, L"AIF", 4103, nullptr}}},
       {173,
        {{qm::FILE_TYPE_MAX, L"MAX", 121, nullptr},
         {qm::FILE_TYPE_AI, L"AI", 123, nullptr},
@@ -75,7 +78,11 @@ const std::vector<GroupRows>& Rows() {
         {qm::FILE_TYPE_PEF, L"PEF", 3205, nullptr},
         {qm::FILE_TYPE_ORF, L"ORF", 3206, nullptr},
         {qm::FILE_TYPE_RW2, L"RW2", 3207, nullptr},
-        {qm::FILE_TYPE_RAF, L"RAF", 3208, nullptr}}},
+        {qm::FILE_TYPE_RAF, L"RAF", 3208, nullptr},
+        {qm::FILE_TYPE_WEBP, L"WEBP", 4100, nullptr},
+        {qm::FILE_TYPE_PSB, L"PSB", 4104, nullptr},
+        {qm::FILE_TYPE_MPO, L"MPO", 4112, nullptr},
+        {qm::FILE_TYPE_JPS, L"JPS", 4113, nullptr}}},
       {174,
        {{qm::FILE_TYPE_DOC, L"DOC", 144, nullptr},
         {qm::FILE_TYPE_CHM, L"CHM", 161, nullptr},
@@ -93,7 +100,17 @@ const std::vector<GroupRows>& Rows() {
         {qm::FILE_TYPE_XLSX, L"XLSX", 0, L"Microsoft Excel XML Documents(.xlsx)"},
         {qm::FILE_TYPE_PPTX, L"PPTX", 3209, nullptr},
         {qm::FILE_TYPE_ODT, L"ODT", 3210, nullptr},
-        {qm::FILE_TYPE_EPUB, L"EPUB", 3211, nullptr}}},
+        {qm::FILE_TYPE_EPUB, L"EPUB", 3211, nullptr},
+        {qm::FILE_TYPE_PLIST, L"PLIST", 4110, nullptr},
+        {qm::FILE_TYPE_FIT, L"FIT", 4109, nullptr},
+        {qm::FILE_TYPE_EXE, L"EXE", 4111, nullptr},
+        {qm::FILE_TYPE_ELF, L"ELF", 4108, nullptr},
+        {qm::FILE_TYPE_MACHO, L"MACHO", 4119, nullptr},
+        {qm::FILE_TYPE_XML, L"XML", 4114, nullptr},
+        {qm::FILE_TYPE_SVG, L"SVG", 4115, nullptr},
+        {qm::FILE_TYPE_JSON, L"JSON", 4116, nullptr},
+        {qm::FILE_TYPE_SRT, L"SRT", 4117, nullptr},
+        {qm::FILE_TYPE_VTT, L"VTT", 4118, nullptr}}},
       {175,
        {{qm::FILE_TYPE_CAB, L"CAB", 160, nullptr},
         {qm::FILE_TYPE_GZ, L"GZ", 163, nullptr},
@@ -102,7 +119,10 @@ const std::vector<GroupRows>& Rows() {
         {qm::FILE_TYPE_ZIP, L"ZIP", 167, nullptr},
         {qm::FILE_TYPE_7Z, L"7Z", 0, L"7zip archive file(.7z)"},
         {qm::FILE_TYPE_JAR, L"JAR", 3212, nullptr},
-        {qm::FILE_TYPE_APK, L"APK", 3213, nullptr}}},
+        {qm::FILE_TYPE_APK, L"APK", 3213, nullptr},
+        {qm::FILE_TYPE_XZ, L"XZ", 4105, nullptr},
+        {qm::FILE_TYPE_ZST, L"ZST", 4106, nullptr},
+        {qm::FILE_TYPE_ISO, L"ISO", 4107, nullptr}}},
       {177, {{qm::FILE_TYPE_DBX, L"DBX", 168, nullptr}, {qm::FILE_TYPE_PST, L"PST", 169, nullptr}}},
       {178, {{qm::FILE_TYPE_ADP, L"ADP", 170, nullptr}, {qm::FILE_TYPE_MDB, L"MDB", 171, nullptr}}},
   };
@@ -149,6 +169,16 @@ int32_t CFileTypeTable::CodeFromExtension(std::wstring_view extension) const {
     for (const FileTypeInfo& t : g.types) {
       if (SameIgnoringCase(t.extension, extension)) return t.code;
     }
+  }
+  // Files of a listed format under another name: a GoPro's low-resolution
+  // preview clip and thumbnail, an iPhone's photo edits, AIFF's long names.
+  static const struct {
+    const wchar_t* extension;
+    int32_t code;
+  } kAliases[] = {{L"LRV", qm::FILE_TYPE_MP4},   {L"THM", qm::FILE_TYPE_JPG}, {L"AAE", qm::FILE_TYPE_PLIST},
+                  {L"AIFF", qm::FILE_TYPE_AIF},  {L"AIFC", qm::FILE_TYPE_AIF}};
+  for (const auto& alias : kAliases) {
+    if (SameIgnoringCase(alias.extension, extension)) return alias.code;
   }
   return 0;
 }

@@ -31,7 +31,9 @@ public:
 
   // Looked up in the six groups, then in the extra list; null when unknown.
   const FileTypeInfo* FindByCode(int32_t code) const;
-  // Case-insensitive, in the six groups; 0 when the extension is unknown.
+  // Case-insensitive, in the six groups, then among the other names some
+  // devices give a listed format (LRV for MP4, THM for JPG); 0 when the
+  // extension is unknown.
   int32_t CodeFromExtension(std::wstring_view extension) const;
   // The description, or the extension when the description is empty.
   std::wstring DisplayName(int32_t code) const;

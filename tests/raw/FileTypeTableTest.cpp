@@ -44,6 +44,10 @@ TEST(FileTypeTable, LookupsByCodeAndExtension) {
       {93, L"NEF", L"Nikon raw image(.nef)"},
       {99, L"ODT", L"OpenDocument Text(.odt)"},
       {104, L"MTS", L"AVCHD video file(.mts.m2ts)"},
+      {105, L"WEBP", L"WebP image(.webp)"},
+      {107, L"OPUS", L"Opus audio(.opus)"},
+      {112, L"ISO", L"ISO 9660 disc image(.iso)"},
+      {116, L"EXE", L"Windows executable(.exe.dll)"},
   };
   for (const Case& c : cases) {
     const FileTypeInfo* t = table.FindByCode(c.code);
@@ -52,7 +56,7 @@ TEST(FileTypeTable, LookupsByCodeAndExtension) {
     EXPECT_EQ(t->description, c.description);
   }
   // Codes the analysers give but the table does not list.
-  for (int32_t code : {0, 3, 12, 16, 17, 38, 43, 54, 85, 105}) EXPECT_EQ(table.FindByCode(code), nullptr) << code;
+  for (int32_t code : {0, 3, 12, 16, 17, 38, 43, 54, 85, 999}) EXPECT_EQ(table.FindByCode(code), nullptr) << code;
 
   EXPECT_EQ(table.CodeFromExtension(L"jpg"), 32);
   EXPECT_EQ(table.CodeFromExtension(L"Cr2"), 69);
@@ -62,6 +66,11 @@ TEST(FileTypeTable, LookupsByCodeAndExtension) {
   EXPECT_EQ(table.CodeFromExtension(L"heic"), 89);
   EXPECT_EQ(table.CodeFromExtension(L"WMV"), 0);  // only the carved groups
   EXPECT_EQ(table.CodeFromExtension(L""), 0);
+  // GoPro previews and thumbnails are MP4 and JPEG under their own names.
+  EXPECT_EQ(table.CodeFromExtension(L"lrv"), 41);
+  EXPECT_EQ(table.CodeFromExtension(L"THM"), 32);
+  EXPECT_EQ(table.CodeFromExtension(L"aae"), 115);
+  EXPECT_EQ(table.CodeFromExtension(L"webp"), 105);
 }
 
 TEST(AnalyserRegistry, CoverageRules) {
@@ -72,7 +81,8 @@ TEST(AnalyserRegistry, CoverageRules) {
   } cases[] = {
       {43, 20, false}, {43, 66, true}, {43, 2, true},  {43, 44, false}, {43, 45, false},
       {45, 4, true},  {45, 45, true}, {45, 44, false}, {74, 74, true},  {74, 76, true},
-      {74, 77, false}, {77, 79, true}, {77, 76, false}, {54, 54, true},  {54, 7, false},
+      {74, 77, false}, {77, 79, true}, {77, 76, false}, {54, 54, true},  {54, 7, true},  {54, 105, true},
+      {54, 106, false}, {74, 107, true}, {49, 109, true}, {32, 117, true}, {119, 120, true}, {122, 123, true},
       {32, 32, true}, {69, 70, true}, {93, 71, true}, {69, 97, false}, {1, 89, true}, {92, 39, true},
       {41, 103, false}, {103, 104, true}, {67, 88, true}, {67, 20, false}, {20, 20, true},
   };

@@ -23,48 +23,70 @@ struct Carved {
   bool hit = false;
   uint64_t size = 0;
   int32_t type = 0;
+  uint64_t start = 0;  // where the file begins, which the analyser may place before the header
 };
 
 // As the engine asks them: the analysers of the code in turn, the first
-// that accepts the first sector sizes the file laid at sector 0.
-Carved Carve(int32_t code, const std::vector<uint8_t>& bytes) {
+// that accepts the sector at start sizes the file laid there.
+Carved Carve(int32_t code, const std::vector<uint8_t>& bytes, uint64_t start = 0) {
   AnalyserList list;
   CreateAnalysers({code}, list);
   qmtest::CMemoryDev device(bytes);
   Carved out;
+  if ((start + 1) * 512 > device.Bytes().size()) return out;
   for (auto& analyser : list) {
     CRawFileInfo record;
-    if (analyser->CheckHeader(device.Bytes().data(), &record, nullptr) == 0) continue;
+    record.startSector = start;
+    if (analyser->CheckHeader(device.Bytes().data() + start * 512, &record, nullptr) == 0) continue;
     out.hit = true;
+    // A size the header gives is cut by the engine; a walk must cut its own.
+    if (record.size != 0) CapCarvedSize(&record, device.GetSectorCount());
     if (record.size == 0 && analyser->ComputeSize(&record, &device) == 0) record.size = 0;
     out.size = record.size;
     out.type = record.fileType;
+    out.start = record.startSector;
     break;
   }
   return out;
 }
 
+// The sector whose header the code's analysers take: the first, except for
+// formats whose mark stands further in (an ISO image's volume descriptor).
+uint64_t HeaderSector(int32_t code, const std::vector<uint8_t>& bytes) {
+  for (uint64_t s = 0; (s + 1) * 512 <= bytes.size() && s < 128; ++s) {
+    if (Carve(code, bytes, s).hit) return s;
+  }
+  return 0;
+}
+
+// Each damage is applied around the header at byte at.
 struct Damage {
   const char* what;
-  std::function<void(std::vector<uint8_t>&)> apply;
+  std::function<void(std::vector<uint8_t>&, size_t at)> apply;
 };
 
 std::vector<Damage> Damages() {
-  auto shorter = [](size_t n) { return [n](std::vector<uint8_t>& b) { b.resize(b.size() > n ? b.size() - n : 0); }; };
+  auto shorter = [](size_t n) {
+    return [n](std::vector<uint8_t>& b, size_t) { b.resize(b.size() > n ? b.size() - n : 0); };
+  };
   std::vector<Damage> d = {
-      {"cut to its first sector", [](auto& b) { b.resize(512); }},
-      {"cut in half", [](auto& b) { b.resize(b.size() / 2); }},
+      {"cut to its first sector", [](auto& b, size_t at) { b.resize(std::min(b.size(), at + 512)); }},
+      {"cut in half", [](auto& b, size_t) { b.resize(b.size() / 2); }},
       {"cut one byte short", shorter(1)},
       {"cut 100 bytes short", shorter(100)},
   };
   // Every length or offset field near the start set to all ones, in turn.
-  for (size_t at = 4; at < 160; at += 4) {
-    d.push_back({"a 32-bit field all ones", [at](auto& b) {
-                   for (size_t i = at; i < at + 4 && i < b.size(); ++i) b[i] = 0xFF;
+  for (size_t field = 4; field < 160; field += 4) {
+    d.push_back({"a 32-bit field all ones", [field](auto& b, size_t at) {
+                   for (size_t i = at + field; i < at + field + 4 && i < b.size(); ++i) b[i] = 0xFF;
                  }});
   }
-  d.push_back({"the second sector all ones", [](auto& b) {
-                 for (size_t i = 512; i < 1024 && i < b.size(); ++i) b[i] = 0xFF;
+  d.push_back({"the second sector all ones", [](auto& b, size_t at) {
+                 for (size_t i = at + 512; i < at + 1024 && i < b.size(); ++i) b[i] = 0xFF;
+               }});
+  // Walks that run on through the whole file meet damage in its middle.
+  d.push_back({"a run of ones in the middle", [](auto& b, size_t) {
+                 for (size_t i = b.size() / 2; i < b.size() / 2 + 64 && i < b.size(); ++i) b[i] = 0xFF;
                }});
   return d;
 }
@@ -77,21 +99,25 @@ protected:
 };
 
 TEST_F(WalkLimits, DamagedFilesNeverReachBeyondTheDeviceOrTheLimit) {
-  QM_FIXTURE(image, "carving_walks");
-  const auto dir = qmtest::FixtureDir(image);
   const std::vector<Damage> damages = Damages();
-  for (const ManifestEntry& e : qmtest::ReadManifest((dir / "manifest.txt").string())) {
-    const std::vector<uint8_t> original = qmtest::ReadFileBytes((dir / e.name).string());
-    for (uint64_t limit : {uint64_t{50000000}, uint64_t{4096}}) {
-      GetScanOptions().maxRawFileSize = limit;
-      for (const Damage& d : damages) {
-        SCOPED_TRACE(e.name + ", " + d.what + ", limit " + std::to_string(limit));
-        std::vector<uint8_t> bytes = original;
-        d.apply(bytes);
-        const uint64_t device = (bytes.size() + 511) / 512 * 512;
-        Carved c = Carve(e.code, bytes);
-        EXPECT_LE(c.size, device);
-        EXPECT_LE(c.size, limit);
+  for (const char* fixture : {"carving_walks", "formats_card"}) {
+    QM_FIXTURE(image, fixture);
+    const auto dir = qmtest::FixtureDir(image);
+    for (const ManifestEntry& e : qmtest::ReadManifest((dir / "manifest.txt").string())) {
+      const std::vector<uint8_t> original = qmtest::ReadFileBytes((dir / e.name).string());
+      const uint64_t header = HeaderSector(e.code, original);
+      ASSERT_TRUE(Carve(e.code, original, header).hit) << e.name;
+      for (uint64_t limit : {uint64_t{50000000}, uint64_t{4096}}) {
+        GetScanOptions().maxRawFileSize = limit;
+        for (const Damage& d : damages) {
+          SCOPED_TRACE(e.name + ", " + d.what + ", limit " + std::to_string(limit));
+          std::vector<uint8_t> bytes = original;
+          d.apply(bytes, header * 512);
+          const uint64_t device = (bytes.size() + 511) / 512 * 512;
+          Carved c = Carve(e.code, bytes, header);
+          EXPECT_LE(c.start * 512 + c.size, device);
+          EXPECT_LE(c.size, limit);
+        }
       }
     }
   }

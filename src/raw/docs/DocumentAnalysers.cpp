@@ -10,21 +10,32 @@
 #include "raw/docs/FileDBXAnalyser.h"
 #include "raw/docs/FileDWGAnalyser.h"
 #include "raw/docs/FileDXFAnalyser.h"
+#include "raw/docs/FileELFAnalyser.h"
 #include "raw/docs/FileEPSAnalyser.h"
 #include "raw/docs/FileFH11Analyser.h"
+#include "raw/docs/FileFITAnalyser.h"
 #include "raw/docs/FileGZAnalyser.h"
 #include "raw/docs/FileHTMAnalyser.h"
+#include "raw/docs/FileISOAnalyser.h"
+#include "raw/docs/FileJSONAnalyser.h"
 #include "raw/docs/FileLowDocAnalyser.h"
+#include "raw/docs/FileMachOAnalyser.h"
 #include "raw/docs/FileMDBAnalyser.h"
 #include "raw/docs/FileOLEAnalyser.h"
 #include "raw/docs/FileONEAnalyser.h"
 #include "raw/docs/FilePDFAnalyser.h"
+#include "raw/docs/FilePEAnalyser.h"
 #include "raw/docs/FilePSTAnalyser.h"
+#include "raw/docs/FilePlistAnalyser.h"
 #include "raw/docs/FileRARAnalyser.h"
 #include "raw/docs/FileRTFAnalyser.h"
+#include "raw/docs/FileSubtitleAnalyser.h"
 #include "raw/docs/FileTARAnalyser.h"
 #include "raw/docs/FileUnicodeHTMAnalyser.h"
+#include "raw/docs/FileXMLAnalyser.h"
+#include "raw/docs/FileXZAnalyser.h"
 #include "raw/docs/FileZIPAnalyser.h"
+#include "raw/docs/FileZstdAnalyser.h"
 
 void CreateDocumentAnalysers(int32_t code, AnalyserList& out) {
   switch (code) {
@@ -68,6 +79,17 @@ void CreateDocumentAnalysers(int32_t code, AnalyserList& out) {
       break;
     case qm::FILE_TYPE_7Z: out.push_back(std::make_unique<File7zAnalyser>()); break;
     case qm::FILE_TYPE_DJV: out.push_back(std::make_unique<FileAnalyser_djv>()); break;
+    case qm::FILE_TYPE_XZ: out.push_back(std::make_unique<FileXZAnalyser>()); break;
+    case qm::FILE_TYPE_ZST: out.push_back(std::make_unique<FileZstdAnalyser>()); break;
+    case qm::FILE_TYPE_ISO: out.push_back(std::make_unique<FileISOAnalyser>()); break;
+    case qm::FILE_TYPE_ELF: out.push_back(std::make_unique<FileELFAnalyser>()); break;
+    case qm::FILE_TYPE_FIT: out.push_back(std::make_unique<FileFITAnalyser>()); break;
+    case qm::FILE_TYPE_PLIST: out.push_back(std::make_unique<FilePlistAnalyser>()); break;
+    case qm::FILE_TYPE_EXE: out.push_back(std::make_unique<FilePEAnalyser>()); break;
+    case qm::FILE_TYPE_XML: case qm::FILE_TYPE_SVG: out.push_back(std::make_unique<FileXMLAnalyser>()); break;
+    case qm::FILE_TYPE_JSON: out.push_back(std::make_unique<FileJSONAnalyser>()); break;
+    case qm::FILE_TYPE_SRT: case qm::FILE_TYPE_VTT: out.push_back(std::make_unique<FileSubtitleAnalyser>()); break;
+    case qm::FILE_TYPE_MACHO: out.push_back(std::make_unique<FileMachOAnalyser>()); break;
     default: break;
   }
 }

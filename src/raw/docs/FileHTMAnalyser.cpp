@@ -4,12 +4,13 @@
 
 #include "fs/FileTypeCode.h"
 #include "raw/ByteWindowReader.h"
+#include "raw/CarveLimit.h"
 #include "raw/docs/AsciiMatch.h"
 #include "raw/docs/FindEndMarker.h"
+#include "raw/docs/TextRun.h"
 
 namespace {
 
-constexpr uint64_t kSearchLimit = 1048576;
 constexpr size_t kLastTagOffset = 504;  // "<HTML>" must start in the first sector
 
 }  // namespace
@@ -32,8 +33,11 @@ int FileHTMAnalyser::CheckHeader(const uint8_t* sector, CRawFileInfo* record, CR
 
 int FileHTMAnalyser::ComputeSize(CRawFileInfo* record, IStorageDev* device) {
   ByteWindowReader reader(device, record->startSector);
+  // The page is its text: the closing tag is looked for only there, and
+  // without it the page ends where the text does.
+  const uint64_t textEnd = TextRunEnd(reader, 0, CarveLimit(device, record->startSector));
   uint64_t size = 0;
-  if (!FindEndMarker(reader, reinterpret_cast<const uint8_t*>("</HTML>"), 7, kSearchLimit, &size)) return 0;
-  record->size = size;
-  return 1;
+  if (!FindEndMarker(reader, reinterpret_cast<const uint8_t*>("</HTML>"), 7, textEnd, &size)) return 0;
+  record->size = size < textEnd ? AfterLineEnds(reader, size, textEnd) : textEnd;
+  return record->size > 0;
 }

@@ -1,4 +1,5 @@
-// HTML pages in an 8-bit encoding: sized to their closing tag.
+// HTML pages in an 8-bit encoding: sized to their closing tag and the line
+// end after it, or to where their text ends when the tag never comes.
 #pragma once
 
 #include "fs/FileTypeCode.h"

@@ -6,11 +6,16 @@
 
 #include "fs/ScanOptions.h"
 #include "raw/ByteWindowReader.h"
+#include "raw/CarveLimit.h"
 
 namespace {
 
 constexpr uint8_t kSOF0 = 0xC0;
 constexpr uint8_t kSOS = 0xDA;
+constexpr uint8_t kAPP2 = 0xE2;
+constexpr uint8_t kAPP3 = 0xE3;
+constexpr uint32_t kPicturesMax = 64;
+constexpr char kXmp[] = "http://ns.adobe.com/xap/1.0/";
 
 enum class Walk { Jfif, Exif, Plain };
 
@@ -55,6 +60,42 @@ bool CodedDataClean(ByteWindowReader& r, uint64_t from, uint64_t to) {
   return true;
 }
 
+// A multi-picture file's index (APP2 "MPF" at segment p): the end of the
+// last picture it lists, counted from the file's start, or 0. Offsets are
+// counted from the index's TIFF header; the first picture is this one.
+uint64_t MultiPictureEnd(ByteWindowReader& r, uint64_t p, uint16_t length) {
+  const uint64_t base = p + 8;
+  const uint8_t* order = r.ByteAt(base, 8);
+  if (!order || length < 8 + 8) return 0;
+  const bool big = order[0] == 'M';
+  if (std::memcmp(order, big ? "MM\0*" : "II*\0", 4) != 0) return 0;
+  auto u16 = [&](uint64_t at, uint16_t* v) { return big ? r.Be16(at, v) : r.Le16(at, v); };
+  auto u32 = [&](uint64_t at, uint32_t* v) { return big ? r.Be32(at, v) : r.Le32(at, v); };
+  uint32_t ifd;
+  uint16_t tags;
+  if (!u32(base + 4, &ifd) || ifd >= length || !u16(base + ifd, &tags) || tags > 64) return 0;
+  for (uint16_t i = 0; i < tags; ++i) {
+    const uint64_t entry = base + ifd + 2 + uint64_t{i} * 12;
+    uint16_t tag;
+    uint32_t count, offset;
+    if (!u16(entry, &tag) || !u32(entry + 4, &count) || !u32(entry + 8, &offset)) return 0;
+    if (tag != 0xB002) continue;
+    const uint32_t pictures = count / 16;
+    if (pictures < 2 || pictures > kPicturesMax || count % 16 != 0) return 0;
+    uint64_t end = 0;
+    for (uint32_t k = 1; k < pictures; ++k) {
+      uint32_t size, at;
+      if (!u32(base + offset + k * 16 + 4, &size) || !u32(base + offset + k * 16 + 8, &at) || at == 0) return 0;
+      // Each listed picture begins with its own start-of-image marker.
+      const uint8_t* soi = r.ByteAt(base + at, 2);
+      if (!soi || soi[0] != 0xFF || soi[1] != 0xD8) return 0;
+      end = std::max(end, base + at + size);
+    }
+    return end;
+  }
+  return 0;
+}
+
 }  // namespace
 
 void FileJPGAnalyser::RegisterSignatures(std::vector<SignatureEntry>& list) {
@@ -66,7 +107,10 @@ void FileJPGAnalyser::RegisterSignatures(std::vector<SignatureEntry>& list) {
 int FileJPGAnalyser::CheckHeader(const uint8_t* s, CRawFileInfo* record, CRAWSearchController*) {
   if (s[0] != 0xFF || s[1] != 0xD8 || s[2] != 0xFF) return 0;
   if (s[3] != 0xE0 && s[3] != 0xE1 && s[3] != 0xDB) return 0;
-  if (s[3] != 0xDB && !EqualsNoCase(s + 6, "JFIF") && !EqualsNoCase(s + 6, "EXIF")) return 0;
+  // XMP may come first, where Exif is stripped.
+  if (s[3] != 0xDB && !EqualsNoCase(s + 6, "JFIF") && !EqualsNoCase(s + 6, "EXIF") &&
+      !(s[3] == 0xE1 && std::memcmp(s + 6, kXmp, sizeof(kXmp) - 1) == 0))
+    return 0;
   record->fileType = GetType();
   return 1;
 }
@@ -75,7 +119,10 @@ int FileJPGAnalyser::ComputeSize(CRawFileInfo* record, IStorageDev* device) {
   ByteWindowReader r(device, record->startSector);
   const uint8_t* id = r.ByteAt(6, 4);
   if (!id) return 0;
-  Walk walk = EqualsNoCase(id, "JFIF") ? Walk::Jfif : EqualsNoCase(id, "EXIF") ? Walk::Exif : Walk::Plain;
+  Walk walk = EqualsNoCase(id, "JFIF") ? Walk::Jfif
+              : EqualsNoCase(id, "EXIF") || EqualsNoCase(id, "http") ? Walk::Exif
+                                                                       : Walk::Plain;
+  uint64_t picturesEnd = 0;
 
   // Each step starts on a marker's FF and moves on by at least two bytes.
   // Erased flash (all zeros, or all FF fill bytes) after a surviving header
@@ -103,6 +150,15 @@ int FileJPGAnalyser::ComputeSize(CRawFileInfo* record, IStorageDev* device) {
       if (walk != Walk::Jfif && precision != 8) return 0;
       if (walk == Walk::Plain && components != 3) return 0;
       haveFrame = true;
+    } else if (code == kAPP2 && !picturesEnd) {
+      const uint8_t* tag = r.ByteAt(p + 4, 4);
+      if (tag && std::memcmp(tag, "MPF\0", 4) == 0) {
+        picturesEnd = MultiPictureEnd(r, p, length);
+        if (picturesEnd) record->fileType = qm::FILE_TYPE_MPO;
+      }
+    } else if (code == kAPP3) {
+      const uint8_t* tag = r.ByteAt(p + 4, 8);
+      if (tag && std::memcmp(tag, "_JPSJPS_", 8) == 0) record->fileType = qm::FILE_TYPE_JPS;
     } else if (code == kSOS) {
       // Without a baseline frame (a progressive file) there is no size to
       // bound the search by.
@@ -123,11 +179,13 @@ int FileJPGAnalyser::ComputeSize(CRawFileInfo* record, IStorageDev* device) {
   if (end >= 0) {
     record->size = static_cast<uint64_t>(end) + 2;
     record->codedDataBroken = !CodedDataClean(r, p, static_cast<uint64_t>(end));
+    // The further pictures follow the first.
+    record->size = std::min(std::max(record->size, picturesEnd), CarveLimit(device, record->startSector));
     return 1;
   }
   // Not found within the bound: the file ends where the search gave up,
   // provided the bytes searched were all there.
   if (limit > 0 && !r.ByteAt(p + limit - 1)) return 0;
-  record->size = p + limit + 2;
+  record->size = std::min(p + limit + 2, CarveLimit(device, record->startSector));
   return 1;
 }

@@ -1,5 +1,7 @@
-// JPEG photographs: found by their SOI and first segment, sized by walking
-// the segments up to the scan and searching the end-of-image marker.
+// JPEG photographs, multi-picture (MPO) and stereo (JPS) ones among them:
+// found by their SOI and first segment, sized by walking the segments up to
+// the scan and searching the end-of-image marker; a multi-picture file
+// ends with the last picture its index lists.
 #pragma once
 
 #include "fs/FileTypeCode.h"

@@ -1,4 +1,4 @@
-// Photoshop documents: sized from the header, the section lengths and the
+// Photoshop documents and large documents (PSB): sized from the header, the section lengths and the
 // image data (raw, or the row lengths of RLE data).
 #pragma once
 

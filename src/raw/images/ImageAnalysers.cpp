@@ -31,13 +31,13 @@ void CreateImageAnalysers(int32_t code, AnalyserList& out) {
     case qm::FILE_TYPE_ICO:
       out.push_back(std::make_unique<FileICOAnalyser>());
       break;
-    case qm::FILE_TYPE_JPG:
+    case qm::FILE_TYPE_JPG: case qm::FILE_TYPE_MPO: case qm::FILE_TYPE_JPS:
       out.push_back(std::make_unique<FileJPGAnalyser>());
       break;
     case qm::FILE_TYPE_PNG:
       out.push_back(std::make_unique<FilePNGAnalyser>());
       break;
-    case qm::FILE_TYPE_PSD:
+    case qm::FILE_TYPE_PSD: case qm::FILE_TYPE_PSB:
       out.push_back(std::make_unique<FilePSDAnalyser>());
       break;
     case qm::FILE_TYPE_TIF:

@@ -1,11 +1,13 @@
 #include "raw/media/FileAnalyser_mkv.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <string_view>
 
 #include "fs/FileTypeCode.h"
 #include "raw/ByteWindowReader.h"
+#include "raw/CarveLimit.h"
 
 namespace {
 
@@ -60,6 +62,66 @@ bool FindDocType(ByteSpan body, std::string_view* docType) {
   return false;
 }
 
+// The elements a Segment holds at its top level, and those a Cluster holds.
+bool IsSegmentChild(uint64_t id) {
+  switch (id) {
+    case 0x114D9B74: case 0x1549A966: case 0x1654AE6B: case 0x1F43B675: case 0x1C53BB6B:
+    case 0x1941A469: case 0x1043A770: case 0x1254C367: case 0xEC: case 0xBF:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsClusterChild(uint64_t id) {
+  switch (id) {
+    case 0xE7: case 0xA3: case 0xA0: case 0xA7: case 0xAB: case 0x5854: case 0xAF: case 0xEC: case 0xBF:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// An element header at the position: ID and size.
+bool ReadHeader(ByteWindowReader& reader, uint64_t position, Vint* id, Vint* size) {
+  // Near the device's end fewer than 16 bytes may be left.
+  const uint8_t* bytes = reader.ByteAt(position, 16);
+  const ByteSpan head = bytes ? ByteSpan(bytes, 16) : reader.SpanAt(position);
+  return ReadVint(head, 0, true, id) && id->length <= 4 && ReadVint(head, id->length, false, size) &&
+         size->length <= 8;
+}
+
+// A live recording leaves the Segment's size (and perhaps each Cluster's)
+// unknown: its end is where the last element the Segment may hold ends.
+uint64_t WalkUnknownSegment(ByteWindowReader& reader, uint64_t position, uint64_t limit) {
+  bool inCluster = false;  // inside a Cluster of unknown size
+  uint64_t end = position;
+  while (position < limit) {
+    Vint id, size;
+    if (!ReadHeader(reader, position, &id, &size)) break;
+    const uint64_t data = position + id.length + size.length;
+    if (inCluster && IsClusterChild(id.value)) {
+      if (size.unknown || size.value > limit - data) break;
+      position = data + size.value;
+      end = position;
+      continue;
+    }
+    inCluster = false;
+    if (!IsSegmentChild(id.value)) break;
+    if (size.unknown) {
+      if (id.value != 0x1F43B675) break;  // only a Cluster may leave its size open
+      inCluster = true;
+      position = data;
+      end = position;
+      continue;
+    }
+    if (size.value > limit - data) break;
+    position = data + size.value;
+    end = position;
+  }
+  return end;
+}
+
 }  // namespace
 
 void FileAnalyser_mkv::RegisterSignatures(std::vector<SignatureEntry>& list) { Register(list, {0x1A, 0x45, 0xDF, 0xA3}); }
@@ -91,10 +153,15 @@ int FileAnalyser_mkv::ComputeSize(CRawFileInfo* record, IStorageDev* device) {
   else
     record->fileType = qm::FILE_TYPE_EBML;
 
-  // A live recording leaves the size unknown; its end cannot be told.
-  if (segmentSize.unknown || segmentSize.value == 0) return 0;
   uint64_t dataStart = segment + 4 + segmentSize.length;
+  if (segmentSize.unknown) {
+    const uint64_t end = WalkUnknownSegment(reader, dataStart, CarveLimit(device, record->startSector));
+    if (end <= dataStart) return 0;
+    record->size = end;
+    return 1;
+  }
+  if (segmentSize.value == 0) return 0;
   if (segmentSize.value > ~0ull - dataStart) return 0;
-  record->size = dataStart + segmentSize.value;
+  record->size = std::min(dataStart + segmentSize.value, CarveLimit(device, record->startSector));
   return 1;
 }

@@ -1,5 +1,6 @@
-// Ogg streams (audio, and Theora video typed apart): sized by walking the
-// pages.
+// Ogg streams (Vorbis, Opus and FLAC audio, and Theora video typed apart):
+// sized by walking the pages, each proved by its CRC, up to the page that
+// ends the last of the logical streams begun at the start.
 #pragma once
 
 #include "fs/FileTypeCode.h"

@@ -105,9 +105,11 @@ TEST(DocsEdgeCases, TextEnds) {
   std::vector<uint8_t> tooLate = Bytes("<!-- generated -->\n");
   tooLate.resize(506, ' ');
   PutText(tooLate, 506, "<html>");
+  // Without its closing tag a page runs as far as its text, however far.
+  RunTable(30, {{"no closing tag", endless, true, 30, 1200000}}, std::vector<uint8_t>(2048, 0));
   RunTable(30, {
-      {"no closing tag in the first MiB", endless, true, 30, 1048576},
       {"<HTML> after a comment", late, true, 30, 419},
+      {"the line end after the closing tag", Join({Bytes("<html><p>hi</p></html>\r\n"), {0}}), true, 30, 24},
       {"<HTML> past the first sector", tooLate, false, 0, 0},
   });
 

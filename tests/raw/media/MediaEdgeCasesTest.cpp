@@ -138,10 +138,12 @@ TEST(MediaEdgeCases, Mp3) {
   });
 }
 
-std::vector<uint8_t> OggPage(uint8_t flags, size_t payload, const char* start = nullptr) {
+// An Ogg page of stream serial with its checksum.
+std::vector<uint8_t> OggPage(uint8_t flags, size_t payload, const char* start = nullptr, uint32_t serial = 1) {
   std::vector<uint8_t> page = Bytes("OggS");
   page.resize(27, 0);
   page[5] = flags;
+  PutLe32(page, 14, serial);
   size_t segments = payload / 255 + 1;
   page[26] = static_cast<uint8_t>(segments);
   for (size_t i = 0; i + 1 < segments; ++i) page.push_back(255);
@@ -149,10 +151,18 @@ std::vector<uint8_t> OggPage(uint8_t flags, size_t payload, const char* start = 
   size_t body = page.size();
   page.resize(body + payload, 0x42);
   if (start) std::memcpy(page.data() + body, start, std::strlen(start));
+  uint32_t crc = 0;
+  for (uint8_t b : page) {
+    crc ^= uint32_t{b} << 24;
+    for (int i = 0; i < 8; ++i) crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+  }
+  PutLe32(page, 22, crc);
   return page;
 }
 
 TEST(MediaEdgeCases, OggAndAmr) {
+  std::vector<uint8_t> damaged = OggPage(0, 500);
+  damaged[100] ^= 1;
   // 3,072 bytes in all: too small to be worth carving.
   std::vector<uint8_t> small = Join({OggPage(2, 2000), OggPage(0, 1006)});
   ASSERT_EQ(small.size(), 3072u);
@@ -164,8 +174,19 @@ TEST(MediaEdgeCases, OggAndAmr) {
       {"not a stream's first page", Join({OggPage(0, 4000)}), false, 0, 0},
       {"Theora first", Join({OggPage(2, 42, "\x80theora"), OggPage(0, 4000)}), true, 75, 70 + 4043},
       {"Theora after another stream's header",
-       Join({OggPage(2, 64, "\x01vorbis"), OggPage(2, 42, "\x80theora"), OggPage(0, 4000)}), true, 76,
+       Join({OggPage(2, 64, "\x01vorbis"), OggPage(2, 42, "\x80theora", 2), OggPage(0, 4000)}), true, 76,
        92 + 70 + 4043},
+      {"Opus", Join({OggPage(2, 19, "OpusHead"), OggPage(0, 4000)}), true, 107, 47 + 4043},
+      // Whole once its stream ends, however short.
+      {"short stream with its last page", Join({OggPage(2, 19, "OpusHead"), OggPage(4, 100)}), true, 107, 47 + 128},
+      {"ends at the page that ends the last stream",
+       Join({OggPage(2, 64, "\x01vorbis"), OggPage(2, 42, "\x80theora", 2), OggPage(4, 100, nullptr, 2),
+             OggPage(4, 3000), OggPage(0, 100)}),
+       true, 76, 92 + 70 + 128 + 3039},
+      {"a page whose checksum fails ends the walk", Join({OggPage(2, 19, "OpusHead"), OggPage(0, 4000), damaged}),
+       true, 107, 47 + 4043},
+      {"a page of a stream not begun ends the walk",
+       Join({OggPage(2, 19, "OpusHead"), OggPage(0, 4000), OggPage(0, 100, nullptr, 9)}), true, 107, 47 + 4043},
   });
 
   auto amr = [](size_t frames) {
@@ -201,13 +222,22 @@ std::vector<uint8_t> Ebml(const std::string& docType, std::vector<uint8_t> segme
 }
 
 TEST(MediaEdgeCases, MatroskaAndFlashVideo) {
-  std::vector<uint8_t> nothing;
+  // A live recording: neither the segment's nor the first cluster's size
+  // is known; the Info element, a cluster's Timecode and SimpleBlock, then
+  // a sized cluster.
+  std::vector<uint8_t> live = Ebml("webm", {0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+  live.resize(live.size() - 600);
+  live = Join({live, {0x15, 0x49, 0xA9, 0x66, 0x84, 1, 2, 3, 4}, {0x1F, 0x43, 0xB6, 0x75, 0xFF},
+               {0xE7, 0x81, 0x00}, {0xA3, 0x86, 0x81, 0, 0, 0x80, 9, 9},
+               {0x1F, 0x43, 0xB6, 0x75, 0x88, 0xE7, 0x81, 0x20, 0xA3, 0x83, 0x81, 0, 0}});
   std::vector<uint8_t> noDocType = {0x1A, 0x45, 0xDF, 0xA3, 0x84, 0x42, 0x86, 0x81, 0x01, 0x18, 0x53, 0x80, 0x67, 0x82};
   RunTable(77, {
       {"matroska", Ebml("matroska", {0x42, 0x00}), true, 77, 16 + 8 + 2 + 0x200},
       {"webm", Ebml("webm", {0x10, 0x00, 0x01, 0x00}), true, 78, 16 + 4 + 4 + 0x100},
       {"other document type", Ebml("x", {0x84}), true, 79, 16 + 1 + 1 + 4},
-      {"webm of unknown size", Ebml("webm", {0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}), true, 78, 0},
+      {"live webm: a cluster of unknown size, then one sized", live, true, 78, live.size()},
+      {"live webm ends before an element a segment does not hold", Join({live, {0x42, 0x86, 0x81, 0x01}}), true, 78,
+       live.size()},
       {"segment size 0", Ebml("webm", {0x80}), true, 78, 0},
       {"no DocType", noDocType, true, 77, 0},
   });
@@ -304,11 +334,29 @@ TEST(MediaEdgeCases, RiffForms) {
   };
   std::vector<uint8_t> cmx = riff("CMX1", "cont");
   PutText(cmx, 20, "{Corel Binary Meta File}");
+  std::vector<uint8_t> rf64 = Join({Bytes("RF64"), {0xFF, 0xFF, 0xFF, 0xFF}, Bytes("WAVEds64")});
+  rf64.resize(48);
+  PutLe32(rf64, 16, 28);
+  PutLe64(rf64, 20, 3000);
+  std::vector<uint8_t> avix = riff("AVI ", "LIST");
+  avix.resize(1008, 0x55);
+  std::vector<uint8_t> second = Bytes("RIFF");
+  PutLe32(second, 4, 500);
+  PutText(second, 8, "AVIX");
+  second.resize(508, 0x66);
+  avix = Join({avix, second});
   std::vector<uint8_t> cmxLower = cmx;
   PutText(cmxLower, 8, "cmx1");
   RunTable(54, {
       {"WAVE with fmt first", riff("WAVE", "fmt "), true, 62, 1008},
-      {"WAVE with LIST first is not shown", riff("WAVE", "LIST"), true, 54, 1008},
+      {"WAVE with LIST first", riff("WAVE", "LIST"), true, 62, 1008},
+      {"broadcast WAVE: bext first", riff("WAVE", "bext"), true, 62, 1008},
+      {"RF64: the size in ds64", rf64, true, 62, 3008},
+      {"RF64 without ds64 first", Join({Bytes("RF64"), {0xFF, 0xFF, 0xFF, 0xFF}, Bytes("WAVEfmt ")}), false, 0, 0},
+      {"WebP", riff("WEBP", "VP8 "), true, 105, 1008},
+      {"lossless WebP", riff("WEBP", "VP8L"), true, 105, 1008},
+      {"WebP of another chunk", riff("WEBP", "ICCP"), true, 54, 1008},
+      {"AVI of two RIFF chunks", avix, true, 7, 1008 + 508},
       {"AVI", riff("avi ", "list"), true, 7, 1008},
       {"animated cursor", riff("ACON", "anih"), true, 3, 1008},
       {"CMX", cmx, true, 13, 1008},
