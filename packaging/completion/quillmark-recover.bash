@@ -50,6 +50,10 @@ _quillmark_recover()
             _filedir
             return
             ;;
+        --sort-by)
+            COMPREPLY=($(compgen -W "date type" -- "$cur"))
+            return
+            ;;
         --name | --type | --since | --until | --min-size | --max-size | --retries)
             return
             ;;
@@ -59,7 +63,7 @@ _quillmark_recover()
     case $command in
         scan) options="--list --json --save --session --force --help" ;;
         recover) options="--to --json --session --source --force --name --type --deleted-only --raw-only
-                          --since --until --min-size --max-size --help" ;;
+                          --since --until --min-size --max-size --sort-by --help" ;;
         image) options="--to --map --retries --reverse --help" ;;
         *) return ;;
     esac
