@@ -54,8 +54,7 @@ std::string RuntimeFolder() {
   return "/tmp";
 }
 
-std::string FilesFolderFor(const std::string& exeFolder) {
-  if (IsWritableFolder(exeFolder)) return exeFolder;
+std::string StateFolder() {
   std::string state = AbsoluteEnv("XDG_STATE_HOME");
   if (state.empty()) {
     std::string home = AbsoluteEnv("HOME");
@@ -66,8 +65,4 @@ std::string FilesFolderFor(const std::string& exeFolder) {
   return folder;
 }
 
-std::string BesideExecutableFolder() { return FilesFolderFor(ExecutableFolder()); }
-
-std::string BesideExecutablePath(const std::string& fileName) {
-  return BesideExecutableFolder() + "/" + fileName;
-}
+std::string StatePath(const std::string& fileName) { return StateFolder() + "/" + fileName; }
