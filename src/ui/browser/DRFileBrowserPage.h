@@ -3,7 +3,9 @@
 // or as thumbnails on the right, search results on a second tab. Every
 // file and folder can be ticked; Recover saves the ticked files. The page
 // owns the tree. Leaving a page that shows files asks first, since the
-// scan would have to be done again.
+// scan would have to be done again, unless the scan was saved as it stands. Keys: Ctrl+F searches, Ctrl+A ticks
+// or clears what the list shows, Ctrl+S saves the scan; in the list Space
+// ticks and Enter opens or previews.
 #pragma once
 
 #include <QPointer>
@@ -143,6 +145,7 @@ private:
   };
 
   void CreateBrowser();
+  void SetTabOrder();
   BrowserTab MakeTab(int index, QWidget* parent, WizardButton* next, WizardButton* back);
   void BuildPathTree();
   void BuildTypeTree();
@@ -173,4 +176,6 @@ private:
   CStateTreeCtrl* activeTree_ = nullptr;
   std::array<BrowserTab, 2> tab_;
   std::unique_ptr<SectorRanges> unreadable_;
+  // Saved with "Save scan..." and no tick changed since.
+  bool savedScanCurrent_ = false;
 };

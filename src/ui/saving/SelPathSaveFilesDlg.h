@@ -1,5 +1,7 @@
 // The save-path dialog ("Select path to save files"): how much is ticked,
-// a folder tree to pick the target from, and the room on its volume. OK
+// a folder tree to pick the target from (or a path typed with completion
+// from the file system, or a new folder made in the chosen one), and the
+// room on its volume. OK
 // runs the target checks, then the saving dialog and the result dialog;
 // a refusal ends the dialog as cancelled with nothing written.
 #pragma once
@@ -24,6 +26,11 @@ public:
 
   // What selecting a folder in the tree does.
   void SelectPath(const QString& path);
+  // What typing a path does ("~" stands for the home folder).
+  void SelectTypedPath(const QString& typed);
+  // "New Folder": makes the folder name in the chosen one (the home folder
+  // when none is) and selects it; false, with the reason, when it cannot.
+  bool MakeFolder(const QString& name, QString* error);
   const QString& Path() const { return path_; }
   // The folder the saving dialog reported ("" before a run).
   const QString& SavedFolder() const { return savedFolder_; }
@@ -32,9 +39,12 @@ public:
   QString SpaceText() const;
   CShellTreeCtrl* Tree() const { return tree_; }
   QPushButton* OkButton() const { return ok_; }
+  QLineEdit* PathEdit() const { return pathEdit_; }
+  QPushButton* NewFolderButton() const { return newFolder_; }
 
 private:
   void OnOk();
+  void AskNewFolder();
 
   CDRMainFrame* frame_;
   CFileSystemNode* root_;
@@ -46,6 +56,7 @@ private:
 
   QLabel* summary_;
   QLineEdit* pathEdit_;
+  QPushButton* newFolder_;
   CShellTreeCtrl* tree_;
   QLabel* space_;
   QPushButton* ok_;
