@@ -29,6 +29,8 @@
 #include "ui/frame/HeadBar.h"
 #include "ui/frame/HeadBarBtn.h"
 #include "ui/frame/HeadBarBtns.h"
+#include "ui/frame/RaiseListener.h"
+#include "platform/LocalRequest.h"
 #include "ui/frame/UiCommands.h"
 #include "ui/frame/WizardBtnGroup.h"
 #include "ui/frame/WizardButton.h"
@@ -235,6 +237,29 @@ private slots:
     QCOMPARE(order.first(), static_cast<QWidget*>(buttons.front()));
     QCOMPARE(order.at(int(buttons.size())), static_cast<QWidget*>(close));
     QCOMPARE(order.last(), static_cast<QWidget*>(home->List()));
+  }
+
+  // A second start asks over the socket: the window comes back from the
+  // task bar; anything else asked is ignored.
+  void aSecondStartRaisesTheWindow() {
+    qmtest::TempDir dir;
+    const std::string path = (dir.path() / "raise.sock").string();
+    CCardMainFrame frame(QStringLiteral("c"), nullptr, NoDisks());
+    frame.show();
+    RaiseListener listener(&frame, path);
+    QVERIFY(listener.IsListening());
+    int raised = 0;
+    connect(&listener, &RaiseListener::raised, this, [&] { ++raised; });
+    frame.showMinimized();
+    uitest::Settle();
+    QVERIFY(SendLocalRequest(path, "hello\n"));
+    QVERIFY(SendLocalRequest(path, "raise\n"));
+    QVERIFY(uitest::WaitFor([&] { return raised == 1; }));
+    uitest::Settle();
+    QCOMPARE(raised, 1);
+    QVERIFY(!frame.isMinimized());
+    QVERIFY(frame.isVisible());
+    QVERIFY(!SendLocalRequest((dir.path() / "nobody.sock").string(), "raise\n"));
   }
 
   void deviceListSeenByAssistiveTools() {

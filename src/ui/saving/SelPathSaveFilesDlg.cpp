@@ -117,16 +117,16 @@ bool CSelPathSaveFilesDlg::MakeFolder(const QString& name, QString* error) {
     return false;
   }
   const QString parent = path_.isEmpty() ? QDir::homePath() : path_;
-  const int parentFd = open(parent.toLocal8Bit().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (parentFd < 0 || mkdirat(parentFd, plain.c_str(), 0777) != 0) {
+  const int parentFd = ::open(parent.toLocal8Bit().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (parentFd < 0 || ::mkdirat(parentFd, plain.c_str(), 0777) != 0) {
     *error = FillText(qm::text::kTheFolderCannotBeCreated, {QString::fromLocal8Bit(std::strerror(errno))});
-    if (parentFd >= 0) close(parentFd);
+    if (parentFd >= 0) ::close(parentFd);
     return false;
   }
-  const int made = openat(parentFd, plain.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  const int made = ::openat(parentFd, plain.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   qm::GiveToInvokingUser(made);
-  if (made >= 0) close(made);
-  close(parentFd);
+  if (made >= 0) ::close(made);
+  ::close(parentFd);
   SelectPath(QDir(parent).filePath(name));
   return true;
 }
