@@ -5,6 +5,7 @@
 // tools see of the device list and the file list (names, roles, rows,
 // cells, the SCAN button and tick states); the head bar's names and keys.
 #include <QAccessible>
+#include <QCompleter>
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -22,6 +23,7 @@
 #include "fs/FileNode.h"
 #include "ui/browser/CardFileBrowserPage.h"
 #include "ui/browser/FileListModel.h"
+#include "ui/browser/StateTreeCtrl.h"
 #include "ui/devices/CardPartiPage.h"
 #include "ui/devices/DeviceRowListModel.h"
 #include "ui/frame/CardMainFrame.h"

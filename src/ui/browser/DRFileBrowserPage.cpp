@@ -184,6 +184,13 @@ void CDRFileBrowserPage::CreateBrowser() {
   }
   root_->RecomputeStatistics();
   pathTree_->RefreshStates();
+}
+
+void CDRFileBrowserPage::showEvent(QShowEvent* event) {
+  CBasePage::showEvent(event);
+  // The head bar is made after the browser, by the final page class.
+  if (tabOrderSet_ || !HeadBar()) return;
+  tabOrderSet_ = true;
   SetTabOrder();
 }
 

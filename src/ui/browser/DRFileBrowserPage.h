@@ -130,6 +130,7 @@ protected:
   void AddHeadBarButtons(CHeadBar* headBar) override;
   void LayoutPage(int width, int height) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   // Whether the page shows any found file.
   bool ListHoldsItems() const;
 
@@ -178,4 +179,5 @@ private:
   std::unique_ptr<SectorRanges> unreadable_;
   // Saved with "Save scan..." and no tick changed since.
   bool savedScanCurrent_ = false;
+  bool tabOrderSet_ = false;
 };
