@@ -171,6 +171,11 @@ void CCardPartiPage::OnPageReactivated() {
   if (list_) list_->setFocus();
 }
 
+void CCardPartiPage::showEvent(QShowEvent* event) {
+  CDRPageHome2::showEvent(event);
+  if (list_) list_->setFocus();
+}
+
 void CCardPartiPage::SetTabOrder() {
   // The head bar, the tip's close button, then the list, which takes the
   // focus first.
@@ -216,6 +221,7 @@ bool CCardPartiPage::OpenDiskImage(const QString& path) {
     const DeviceRow& r = model_->Row(row);
     if (r.disk == disk || (r.record && !r.record->extents.empty() && r.record->extents[0].disk == disk)) {
       list_->SelectRow(row);
+      list_->setFocus();
       break;
     }
   }

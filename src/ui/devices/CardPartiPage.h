@@ -70,6 +70,8 @@ protected:
   void AddHeadBarButtons(CHeadBar* headBar) override;
   void LayoutPage(int width, int height) override;
   void paintEvent(QPaintEvent*) override;
+  // The list takes the focus whenever the page shows.
+  void showEvent(QShowEvent* event) override;
 
 private:
   // The browser on root; null (root deleted, "No files found" said) when
