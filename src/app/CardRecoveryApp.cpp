@@ -17,6 +17,7 @@
 #include "app/Watchdog.h"
 #include "app/WideText.h"
 #include "platform/Folders.h"
+#include "platform/LocalRequest.h"
 
 namespace {
 
@@ -55,6 +56,13 @@ void CCardRecoveryApp::RunLauncher() {
   }
   // A lock that cannot be made at all does not stop the program.
   if (instanceLock_.Acquire(LockFilePath(kLauncherLockName)) == CInstanceLock::kTaken) {
+    // The running window comes to the front; only when it does not answer
+    // is the user told.
+    if (SendLocalRequest(RaiseSocketPath(), "raise\n")) {
+      testhooks::Trace("raised " + Pid());
+      exitCode_ = 0;
+      return;
+    }
     ShowMessage(qm::text::kThisProgramIsAlreadyRunning, IAppFrontEnd::kInformation);
     return;
   }
@@ -70,7 +78,7 @@ bool CCardRecoveryApp::StartWorkingProcess() {
     return false;
   }
   crashSignal_.Open(SharedObjectName(kCrashSignalName));
-  InstallCrashHandler(BesideExecutableFolder(), WideToUtf8(GetConfig().WindowCaption()),
+  InstallCrashHandler(StateFolder(), WideToUtf8(GetConfig().WindowCaption()),
                       dynamic_cast<const CFMappingLog*>(GetLogSink(kSharedBufferSink)),
                       crashSignal_.IsOpen() ? &crashSignal_ : nullptr);
   testhooks::Trace("worker " + Pid());
@@ -88,6 +96,7 @@ bool CCardRecoveryApp::StartWorkingProcess() {
     exitCode_ = 1;
     return false;
   }
+  frontEnd_.ListenForRaise(RaiseSocketPath());
   return true;
 }
 

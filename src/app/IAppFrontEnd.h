@@ -15,6 +15,10 @@ public:
   // Runs until the main window has closed; returns the exit code.
   virtual int RunEventLoop() = 0;
   virtual void DestroyMainWindow() = 0;
+  // Brings the main window to the front when a second start asks through
+  // the socket at path (platform/LocalRequest.h); front ends without a
+  // window ignore it.
+  virtual void ListenForRaise(const std::string& path) {}
   // The report process: shows the error report until it is closed.
   virtual int RunReport() = 0;
   virtual ~IAppFrontEnd() = default;

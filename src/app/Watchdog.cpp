@@ -22,7 +22,35 @@ namespace {
 // signal.
 constexpr int kSliceMs = 50;
 
+// How long a working process asked to end may take before it is killed.
+constexpr int kEndGraceMs = 5000;
+
 bool IsRequestToEnd(int sig) { return sig == SIGTERM || sig == SIGINT || sig == SIGHUP; }
+
+volatile sig_atomic_t endRequested = 0;
+
+void OnRequestToEnd(int) { endRequested = 1; }
+
+// The launcher ends with its working process: a request to end the one is
+// handed on to the other instead of leaving it running alone.
+void CatchRequestsToEnd() {
+  struct sigaction action {};
+  action.sa_handler = OnRequestToEnd;
+  sigemptyset(&action.sa_mask);
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
+}
+
+// Asks the working process to end, and kills it when it does not in time.
+void EndWorker(CChildProcess& worker) {
+  if (worker.Pid() <= 0 || worker.Poll() != CChildProcess::kRunning) return;
+  ::kill(worker.Pid(), SIGTERM);
+  for (int waited = 0; waited < kEndGraceMs; waited += kSliceMs) {
+    if (worker.Poll() != CChildProcess::kRunning) return;
+    ::usleep(kSliceMs * 1000);
+  }
+  ::kill(worker.Pid(), SIGKILL);
+  while (worker.Poll() == CChildProcess::kRunning) ::usleep(kSliceMs * 1000);
+}
 
 // One wait on the working process and the two signals, any of them, at most
 // stepMs. The working process comes first, then the crash signal, then the
@@ -31,6 +59,7 @@ WatchdogWait WaitOnce(CChildProcess& worker, CNamedSemaphore* crash, CNamedSemap
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(stepMs);
   for (;;) {
+    if (endRequested) return WatchdogWait::kEndRequested;
     int detail = 0;
     switch (worker.Poll(&detail)) {
       case CChildProcess::kExited: return WatchdogWait::kWorkerEnded;
@@ -43,7 +72,7 @@ WatchdogWait WaitOnce(CChildProcess& worker, CNamedSemaphore* crash, CNamedSemap
     int slice = static_cast<int>(std::clamp<long long>(left, 0, kSliceMs));
     if (crash) {
       if (crash->WaitFor(slice)) return WatchdogWait::kCrashSignal;
-      if (errno != ETIMEDOUT) return WatchdogWait::kFailed;
+      if (errno != ETIMEDOUT && errno != EINTR) return WatchdogWait::kFailed;
     } else if (slice > 0) {
       ::usleep(static_cast<useconds_t>(slice) * 1000);
     }
@@ -68,6 +97,7 @@ WatchdogAction NextWatchdogAction(WatchdogWait wait, int waitNumber, bool& resta
       return WatchdogAction::kRestart;
     case WatchdogWait::kWorkerKilled: return WatchdogAction::kReport;
     case WatchdogWait::kWorkerEnded:
+    case WatchdogWait::kEndRequested:
     case WatchdogWait::kFailed: return WatchdogAction::kEnd;
   }
   return WatchdogAction::kEnd;
@@ -75,12 +105,13 @@ WatchdogAction NextWatchdogAction(WatchdogWait wait, int waitNumber, bool& resta
 
 bool RunWatchdog() {
   CFMappingLog log(CFMappingLog::kCreate);
-  CSharedLogDrain drain(log, BesideExecutablePath("vtxlog.log"));
+  CSharedLogDrain drain(log, StatePath("vtxlog.log"));
   CNamedSemaphore crash;
   CNamedSemaphore restart;
   const bool haveCrash = crash.Create(SharedObjectName(kCrashSignalName));
   const bool haveRestart = haveCrash && restart.Create(SharedObjectName(kRestartSignalName));
   const int stepMs = testhooks::WatchdogStepMs(kWatchdogStepMs);
+  CatchRequestsToEnd();
 
   bool restartPending = false;
   // Working processes replaced by a restart, reaped when they end.
@@ -93,13 +124,20 @@ bool RunWatchdog() {
     if (!worker.StartSelf("-run")) return false;
 
     WatchdogAction action = WatchdogAction::kWaitAgain;
+    WatchdogWait wait = WatchdogWait::kTimeout;
     for (int waitNumber = 1; action == WatchdogAction::kWaitAgain; ++waitNumber) {
-      WatchdogWait wait = WaitOnce(worker, haveCrash ? &crash : nullptr, haveRestart ? &restart : nullptr, stepMs);
+      wait = WaitOnce(worker, haveCrash ? &crash : nullptr, haveRestart ? &restart : nullptr, stepMs);
       drain.Drain();
       for (CChildProcess& old : replaced) old.Poll();
       action = NextWatchdogAction(wait, waitNumber, restartPending);
     }
     worker.Poll();
+    if (wait == WatchdogWait::kEndRequested) {
+      EndWorker(worker);
+      for (CChildProcess& old : replaced) EndWorker(old);
+      drain.Drain();
+      return true;
+    }
 
     if (action == WatchdogAction::kRestart) {
       replaced.push_back(std::move(worker));

@@ -12,6 +12,7 @@ enum class WatchdogWait {
   kRestartSignal,  // a fresh working process was asked for
   kWorkerEnded,    // it exited, or was asked to end (SIGTERM, SIGINT, SIGHUP)
   kWorkerKilled,   // it died of any other signal: a crash without a handler
+  kEndRequested,   // the launcher itself was asked to end (SIGTERM, SIGINT, SIGHUP)
 };
 
 enum class WatchdogAction { kWaitAgain, kEnd, kRestart, kReport };

@@ -13,6 +13,8 @@
 #include "app/TestHooks.h"
 #include "report/Dlg.h"
 #include "ui/frame/CardMainFrame.h"
+#include "ui/frame/RaiseListener.h"
+#include "ui/widgets/LayoutMemory.h"
 
 namespace {
 
@@ -46,6 +48,10 @@ public:
 
   void DestroyMainWindow() override { frame_.reset(); }
 
+  void ListenForRaise(const std::string& path) override {
+    if (frame_) new RaiseListener(frame_.get(), path);
+  }
+
   int RunReport() override {
     if (!EnsureApplication()) return 1;
     CDlg report(ReportSetup::ForThisProgram());
@@ -67,6 +73,7 @@ private:
     QCoreApplication::setOrganizationName("quillmarkmemcard");
     QCoreApplication::setApplicationName("quillmark");
     app_ = std::make_unique<QApplication>(argc_, argv_);
+    RememberLayout(true);
     return true;
   }
 

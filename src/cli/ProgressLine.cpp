@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "app/ByteCountText.h"
+
 namespace {
 
 constexpr int kRedrawMs = 200;
@@ -45,14 +47,7 @@ std::string ClockText(double seconds) {
   return buf;
 }
 
-std::string SizeText(uint64_t bytes) {
-  char buf[32];
-  if (bytes >= 1000000000ull) std::snprintf(buf, sizeof buf, "%.2f GB", bytes / 1e9);
-  else if (bytes >= 1000000ull) std::snprintf(buf, sizeof buf, "%.1f MB", bytes / 1e6);
-  else if (bytes >= 1000ull) std::snprintf(buf, sizeof buf, "%.1f KB", bytes / 1e3);
-  else std::snprintf(buf, sizeof buf, "%llu bytes", static_cast<unsigned long long>(bytes));
-  return buf;
-}
+std::string SizeText(uint64_t bytes) { return ByteCountText(bytes); }
 
 std::string TimesText(double seconds, double done, double total) {
   std::string text = "elapsed " + ClockText(seconds);

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
 namespace {
 
@@ -32,17 +31,6 @@ void MakeFolders(const std::string& path) {
   }
 }
 
-// The folders installed programs share (/usr/bin, /usr/local/bin, /bin, ...):
-// writable by root, but files left there belong to no package and stay behind
-// when the program is removed.
-bool IsSharedProgramFolder(const std::string& path) {
-  for (const char* top : {"/usr", "/bin", "/sbin"}) {
-    const size_t n = std::strlen(top);
-    if (path.compare(0, n, top) == 0 && (path.size() == n || path[n] == '/')) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 std::string ExecutablePath() {
@@ -66,8 +54,7 @@ std::string RuntimeFolder() {
   return "/tmp";
 }
 
-std::string FilesFolderFor(const std::string& exeFolder) {
-  if (!IsSharedProgramFolder(exeFolder) && IsWritableFolder(exeFolder)) return exeFolder;
+std::string StateFolder() {
   std::string state = AbsoluteEnv("XDG_STATE_HOME");
   if (state.empty()) {
     std::string home = AbsoluteEnv("HOME");
@@ -78,8 +65,4 @@ std::string FilesFolderFor(const std::string& exeFolder) {
   return folder;
 }
 
-std::string BesideExecutableFolder() { return FilesFolderFor(ExecutableFolder()); }
-
-std::string BesideExecutablePath(const std::string& fileName) {
-  return BesideExecutableFolder() + "/" + fileName;
-}
+std::string StatePath(const std::string& fileName) { return StateFolder() + "/" + fileName; }

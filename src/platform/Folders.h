@@ -10,13 +10,9 @@ std::string ExecutableFolder();
 // The folder for lock files: $XDG_RUNTIME_DIR, else /run/lock, else /tmp.
 std::string RuntimeFolder();
 
-// The folder for the files the program keeps "beside the executable" (log,
-// crash dumps, error reports): the executable's folder when it can be
-// written to and is not one installed programs share (under /usr, /bin,
-// /sbin), else $XDG_STATE_HOME/quillmark (by default
-// ~/.local/state/quillmark), created when missing.
-std::string BesideExecutableFolder();
-std::string BesideExecutablePath(const std::string& fileName);
-
-// The same rule for a given executable folder.
-std::string FilesFolderFor(const std::string& exeFolder);
+// The folder for the files the program keeps of its runs (log, crash
+// dumps, error reports): $XDG_STATE_HOME/quillmark (by default
+// ~/.local/state/quillmark), created when missing. An installed program's
+// own folder is not the user's to write in.
+std::string StateFolder();
+std::string StatePath(const std::string& fileName);

@@ -18,7 +18,7 @@ ReportSetup ReportSetup::ForThisProgram() {
   const CDRConfig& config = GetConfig();
   const QString exePath = QString::fromStdString(ExecutablePath());
   ReportSetup setup;
-  setup.folder = QString::fromStdString(BesideExecutableFolder());
+  setup.folder = QString::fromStdString(StateFolder());
   setup.executableName = exePath.mid(exePath.lastIndexOf(QLatin1Char('/')) + 1);
   setup.productName = QString::fromStdWString(config.ProductName());
   if (setup.productName.isEmpty()) setup.productName = exePath;

@@ -17,6 +17,7 @@
 #include "scan/ScanFileFormat.h"
 #include "scan/SessionText.h"
 #include "scan/Sha256.h"
+#include "scan/TargetOwner.h"
 
 namespace qm {
 
@@ -141,6 +142,7 @@ bool SaveScanFile(const std::string& path, const ScanFacts& facts, const CFileSy
     if (fd < 0 && errno != EEXIST) return fail(errno);
   }
   if (fd < 0) return fail(EEXIST);
+  GiveToInvokingUser(fd);
   size_t written = 0;
   while (written < bytes.size()) {
     const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);

@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "scan/SafeFileName.h"
+#include "scan/TargetOwner.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ int CreateNewFile(const TargetFolder& folder, const std::string& name) {
   do {
     fd = openat(folder.Fd(), name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
+  qm::GiveToInvokingUser(fd);
   return fd;
 }
 
@@ -92,7 +94,11 @@ bool CreateUniqueFolder(const TargetFolder& parent, const std::string& name, Tar
   std::string candidate = name;
   for (int n = -1; n < kMaxNameVariants; ++n) {
     if (n >= 0) candidate = JoinWithSuffix(name, Suffix(n), "");
-    if (mkdirat(parent.Fd(), candidate.c_str(), 0777) == 0) return out->OpenChild(parent, candidate);
+    if (mkdirat(parent.Fd(), candidate.c_str(), 0777) == 0) {
+      if (!out->OpenChild(parent, candidate)) return false;
+      qm::GiveToInvokingUser(out->Fd());
+      return true;
+    }
     if (errno != EEXIST) return false;
   }
   return false;

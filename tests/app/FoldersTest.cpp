@@ -39,15 +39,10 @@ bool IsFolder(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-TEST(FoldersTest, FilesGoBesideTheExecutableWhenItsFolderIsWritable) {
-  qmtest::TempDir exeDir;
-  EXPECT_EQ(FilesFolderFor(exeDir.str()), exeDir.str());
-  EXPECT_EQ(BesideExecutablePath("vtxlog.log").rfind(BesideExecutableFolder() + "/", 0), 0u);
-}
-
-TEST(FoldersTest, OtherwiseTheyGoUnderTheStateFolder) {
+// The log and the dumps go under the user's state folder, never beside the
+// executable (not writable once installed).
+TEST(FoldersTest, FilesGoUnderTheStateFolder) {
   qmtest::TempDir home;
-  const std::string missing = home.str() + "/no-such-folder";
   struct Case {
     std::optional<std::string> stateHome;
     std::string expected;
@@ -60,14 +55,10 @@ TEST(FoldersTest, OtherwiseTheyGoUnderTheStateFolder) {
   ScopedEnv homeEnv("HOME", home.str());
   for (const Case& c : cases) {
     ScopedEnv state("XDG_STATE_HOME", c.stateHome);
-    EXPECT_EQ(FilesFolderFor(missing), c.expected);
+    EXPECT_EQ(StateFolder(), c.expected);
+    EXPECT_EQ(StatePath("vtxlog.log"), c.expected + "/vtxlog.log");
     EXPECT_TRUE(IsFolder(c.expected)) << "the folder is made when missing";
   }
-  // An installed program leaves nothing in the folders programs share, even
-  // when root could write there.
-  ScopedEnv state("XDG_STATE_HOME", home.str() + "/state");
-  for (const char* shared : {"/usr/bin", "/usr/local/bin", "/bin", "/usr"})
-    EXPECT_EQ(FilesFolderFor(shared), home.str() + "/state/quillmark") << shared;
 }
 
 TEST(FoldersTest, LockFilesGoToTheRuntimeFolderWhenThereIsOne) {

@@ -62,11 +62,13 @@ public:
     for (char** e = environ; *e; ++e) {
       std::string entry = *e;
       if (StartsWith(entry, "QM_TEST_") || StartsWith(entry, "XDG_RUNTIME_DIR=") ||
-          StartsWith(entry, "QT_QPA_PLATFORM="))
+          StartsWith(entry, "XDG_STATE_HOME=") || StartsWith(entry, "QT_QPA_PLATFORM="))
         continue;
       env_.push_back(entry);
     }
     env_.push_back("XDG_RUNTIME_DIR=" + dir_.str());
+    // The log and the dumps land in the sandbox's state folder.
+    env_.push_back("XDG_STATE_HOME=" + dir_.str());
     env_.push_back("QM_TEST_IPC_SUFFIX=" + suffix_);
     env_.push_back("QM_TEST_TRACE=" + Path("trace"));
     env_.push_back("QM_TEST_WAIT_MS=100");
@@ -223,6 +225,20 @@ TEST_P(ProcessModelTest, ASecondLauncherIsRefused) {
   EXPECT_EQ(box.Count("report"), 0);
 }
 
+// SIGTERM to the launcher (as a session's end sends it) ends its working
+// process too, and the launcher ends without a report.
+TEST_P(ProcessModelTest, ALauncherAskedToEndEndsItsWorkingProcess) {
+  Sandbox box(GetParam().path);
+  pid_t launcher = box.Start({}, {"QM_TEST_WORKER=idle"});
+  std::optional<pid_t> worker = box.WaitForRole("worker");
+  ASSERT_TRUE(worker);
+  ::kill(launcher, SIGTERM);
+  EXPECT_EQ(box.Wait(launcher), 0);
+  EXPECT_EQ(::kill(*worker, 0), -1) << "the working process still runs";
+  SettleForReport();
+  EXPECT_EQ(box.Count("report"), 0);
+}
+
 TEST_P(ProcessModelTest, ALauncherWithoutRootRightsIsRefused) {
   std::vector<std::string> runAs;
   if (::geteuid() == 0) {
@@ -247,7 +263,7 @@ TEST_P(ProcessModelTest, LogLinesInBatchesFromTwoProcessesReachTheLogFileWholeAn
   SettleForReport();
   EXPECT_EQ(box.Count("report"), 0);
 
-  const std::string text = ReadText(box.Path("vtxlog.log"));
+  const std::string text = ReadText(box.Path("quillmark/vtxlog.log"));
   ASSERT_FALSE(text.empty());
   ASSERT_EQ(text.substr(text.size() - 2), "\r\n");
   // Per writer and kind of line, the number of the next line expected.
@@ -314,7 +330,7 @@ TEST_P(WorkerDeathTest, CrashesStartTheReportAndLeaveADump) {
     EXPECT_EQ(box.Count("report"), 0);
   }
 
-  const std::string dump = ReadText(box.Path("vtxdump0.dmp"));
+  const std::string dump = ReadText(box.Path("quillmark/vtxdump0.dmp"));
   if (death.dumpLines.empty()) {
     EXPECT_TRUE(dump.empty()) << dump;
     return;

@@ -39,6 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Death by a signal is a crash even right after a restart.
         Step{W::kWorkerKilled, 1, true, A::kReport, true},
         Step{W::kWorkerKilled, 5, false, A::kReport, false},
-        Step{W::kFailed, 1, false, A::kEnd, false}));
+        Step{W::kFailed, 1, false, A::kEnd, false},
+        // The launcher asked to end ends, whatever was pending.
+        Step{W::kEndRequested, 1, true, A::kEnd, true}));
 
 }  // namespace

@@ -33,8 +33,8 @@ TEST(FileTypeTable, LookupsByCodeAndExtension) {
     const wchar_t* description;
   } cases[] = {
       {32, L"JPG", L"JPEG Graphics file(.jpg.jpeg)"},
-      {69, L"CR2", L"Cannon raw image(.cr2)"},
-      {70, L"DNG", L"Cannon raw image(.dng)"},
+      {69, L"CR2", L"Canon raw image(.cr2)"},
+      {70, L"DNG", L"Digital Negative raw image(.dng)"},
       {83, L"DPX", L"Cineon image file(.dpx)"},
       {68, L"7Z", L"7zip archive file(.7z)"},
       {86, L"WMV", L"(.wmv)"},

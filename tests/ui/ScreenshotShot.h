@@ -31,6 +31,9 @@ public:
   // false when it could not be written.
   bool Save(const QString& name, QWidget* window = nullptr);
   const QStringList& Saved() const { return saved_; }
+  // A shot another run of the driver wrote (one that needs other start-up
+  // settings, such as the scale).
+  void MarkSaved(const QString& name) { saved_.append(name); }
 
   // Scans the card at full speed; the browser page it opened (now the top
   // page), or null when nothing was found.

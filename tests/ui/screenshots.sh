@@ -6,6 +6,8 @@
 #   scan.png  the scan panel in the middle of a scan of the card
 #   tree.png  the tree panel
 #   browser-lost-volume.png  a wiped card's rebuilt volume, restored names
+#   home-dark.png, browser-dark.png  under a dark palette; home-hidpi.png at
+#   twice the scale; browser-wide.png at 1920 x 1080
 # A window gets its shot from a file under tests/ui/shots/ (see
 # tests/ui/ScreenshotShot.h); nothing here changes.
 # The driver is $QM_SCREENSHOT_DRIVER, else build/default/tests/ui/qm_ui_screenshots.
@@ -67,4 +69,4 @@ mkfs.fat -F 32 -s 1 -n HOLIDAY -i 5d5d0001 --invariant "$dev/mmcblk0" >/dev/null
 disk mmcblk0 "$mmc" 179:0 81920 0
 printf '40 21 8:17 / /media/user/CARD rw,nosuid,nodev,relatime - vfat /dev/sdb1 rw\n' > "$machine/mountinfo"
 
-xvfb-run -a -s "-screen 0 1280x900x24" "$driver" "$machine" "$out" "${@:2}"
+xvfb-run -a -s "-screen 0 1920x1200x24" "$driver" "$machine" "$out" "${@:2}"

@@ -38,6 +38,7 @@
 #include "ui/browser/TreeSplitWnd.h"
 #include "ui/browser/TypeFileFilter.h"
 #include "ui/widgets/UiArt.h"
+#include "ui/widgets/UiShortcut.h"
 #include "ui/frame/UiCommands.h"
 #include "ui/widgets/UiText.h"
 #include "ui/frame/WizardBtnGroup.h"
@@ -126,6 +127,17 @@ void CDRFileBrowserPage::AddHeadBarButtons(CHeadBar* headBar) {
   thumbs->setCheckable(true);
   strip->AddButton(uicmd::kSaveScan, UiNamedImage(QStringLiteral("SaveScan")),
                    UiNamedImage(QStringLiteral("SaveScanHover")), UiText(qm::text::kSaveScan));
+  const struct {
+    int command;
+    QKeySequence keys;
+  } shortcuts[] = {{browsercmd::kSearch, QKeySequence(Qt::CTRL | Qt::Key_F)},
+                   {browsercmd::kSelectAll, QKeySequence(Qt::CTRL | Qt::Key_A)},
+                   {uicmd::kSaveScan, QKeySequence(Qt::CTRL | Qt::Key_S)}};
+  for (const auto& s : shortcuts) {
+    if (HeadBarBtn* button = strip->Button(s.command)) button->SetShortcutHint(s.keys);
+    AddPageShortcut(this, s.keys, [this, command = s.command] { OnCommand(command); });
+  }
+  searchButton_->setToolTip(WithShortcut(searchButton_->toolTip(), QKeySequence(Qt::CTRL | Qt::Key_F)));
 }
 
 HeadBarBtn* CDRFileBrowserPage::ThumbnailToggle() const {
@@ -145,6 +157,8 @@ void CDRFileBrowserPage::CreateBrowser() {
   tabs_ = new CTabCtrlMini(this);
   pathTree_ = new CStateTreeCtrl(nullptr, kPathTreeId, true);
   typeTree_ = new CStateTreeCtrl(nullptr, kTypeTreeId, false);
+  pathTree_->setAccessibleName(UiText(qm::text::kFileListByItsPath));
+  typeTree_->setAccessibleName(UiText(qm::text::kFileListByItsType));
   splitter_ = new QSplitter(Qt::Horizontal);
   splitter_->setHandleWidth(1);
   splitter_->setChildrenCollapsible(false);
@@ -172,6 +186,33 @@ void CDRFileBrowserPage::CreateBrowser() {
   pathTree_->RefreshStates();
 }
 
+void CDRFileBrowserPage::showEvent(QShowEvent* event) {
+  CBasePage::showEvent(event);
+  // The head bar is made after the browser, by the final page class.
+  if (tabOrderSet_ || !HeadBar()) return;
+  tabOrderSet_ = true;
+  SetTabOrder();
+}
+
+void CDRFileBrowserPage::SetTabOrder() {
+  // The head bar, the trees, the list (which takes the focus first), then
+  // Back and Recover.
+  QWidget* previous = nullptr;
+  auto chain = [&previous](QWidget* next) {
+    if (previous) setTabOrder(previous, next);
+    previous = next;
+  };
+  chain(searchButton_);
+  for (HeadBarBtn* b : HeadBar()->Buttons()->Buttons()) chain(b);
+  chain(pathTree_);
+  chain(typeTree_);
+  chain(tab_[0].list);
+  chain(tab_[0].thumbs);
+  chain(WizardButtons()->Back());
+  chain(WizardButtons()->Next());
+  tab_[0].list->setFocus();
+}
+
 CDRFileBrowserPage::BrowserTab CDRFileBrowserPage::MakeTab(int index, QWidget* parent, WizardButton* next,
                                                            WizardButton* back) {
   BrowserTab tab;
@@ -188,13 +229,20 @@ CDRFileBrowserPage::BrowserTab CDRFileBrowserPage::MakeTab(int index, QWidget* p
                  {qm::text::kName + 4, LIST_COLUMN_CUSTOM, 75}, {qm::text::kName + 5, LIST_COLUMN_TIME, 120},
                  {qm::text::kName + 6, LIST_COLUMN_TIME, 120}};
   for (const auto& c : columns) tab.list->AddColumn(UiText(c.text), c.kind, c.width);
+  // Search results come from many folders: each says where it was found.
+  if (index == 1) tab.list->AddColumn(UiText(qm::text::kLocation), LIST_COLUMN_TEXT, 200);
   tab.list->SetColumnFormat(FILE_COLUMN_COUNT, FormatFileCount, CompareFileCounts);
   tab.list->SetColumnHidden(FILE_COLUMN_CREATED, true);
   tab.list->SetColumnHidden(FILE_COLUMN_ACCESSED, true);
   tab.list->SetCheckBoxes(true);
   tab.list->SetFoldersFirst(true);
   tab.list->SortByColumn(FILE_COLUMN_NAME);
+  tab.list->SetStretchColumn(FILE_COLUMN_NAME);
+  if (index == 1) tab.list->SetStretchColumn(FILE_COLUMN_LOCATION);
+  tab.list->RememberColumns(index == 0 ? QStringLiteral("files") : QStringLiteral("search"));
+  tab.list->setAccessibleName(UiText(index == 0 ? qm::text::kFoundFiles : qm::text::kSearchResults));
   tab.thumbs = new ThumbThreadCache(tab.layout, kThumbIds[index]);
+  tab.thumbs->setAccessibleName(UiText(qm::text::kThumbnailsOfTheListedFiles));
   tab.thumbs->SetDevice(device_);
   tab.layout->SetParts(prompt, tab.list, tab.thumbs, next, back);
 
@@ -343,6 +391,8 @@ void CDRFileBrowserPage::OnTypeSelected() {
 }
 
 void CDRFileBrowserPage::RefreshChecks() {
+  // The saved scan holds the ticks: a changed tick is not in it.
+  savedScanCurrent_ = false;
   root_->RecomputeStatistics();
   pathTree_->RefreshStates();
   pathTree_->viewport()->update();
@@ -484,7 +534,11 @@ std::unique_ptr<QMenu> CDRFileBrowserPage::ContextMenu(int id, int row) {
   if (!node || node->IsFolder()) return nullptr;
   auto menu = std::make_unique<QMenu>(this);
   menu->addAction(QStringLiteral("Recover file"))->setData(kRecoverFile);
-  menu->addAction(QStringLiteral("Preview file"))->setData(kPreviewFile);
+  // Enter in the list previews the selected file; the menu says so (the
+  // text after the tab is shown as the item's key, not bound to it).
+  menu->addAction(QStringLiteral("Preview file") + QLatin1Char('\t') +
+                  QKeySequence(Qt::Key_Return).toString(QKeySequence::NativeText))
+      ->setData(kPreviewFile);
   if (tab == 1) menu->addAction(UiText(qm::text::kLocateInTheMainList))->setData(kLocateFile);
   return menu;
 }
@@ -589,6 +643,7 @@ bool CDRFileBrowserPage::SaveScanTo(const QString& path) {
     QMessageBox::warning(this, ProductName(), QString::fromStdWString(error));
     return false;
   }
+  savedScanCurrent_ = true;
   QMessageBox::information(
       this, ProductName(),
       QString::fromStdWString(qm::SessionText(qm::text::kTheScanWasSavedTo, {path.toStdWString()})));
@@ -598,7 +653,8 @@ bool CDRFileBrowserPage::SaveScanTo(const QString& path) {
 bool CDRFileBrowserPage::ListHoldsItems() const { return root_ && root_->GetFirstChild(); }
 
 bool CDRFileBrowserPage::ConfirmLeave() {
-  if (!ListHoldsItems()) return true;
+  // Nothing is lost when the scan, as it stands, was saved.
+  if (!ListHoldsItems() || savedScanCurrent_) return true;
   QMessageBox box(QMessageBox::Question, ProductName(), UiText(qm::text::kAreYouSureYouWant),
                   QMessageBox::Yes | QMessageBox::No, this);
   box.setDefaultButton(QMessageBox::No);

@@ -3,7 +3,9 @@
 // or as thumbnails on the right, search results on a second tab. Every
 // file and folder can be ticked; Recover saves the ticked files. The page
 // owns the tree. Leaving a page that shows files asks first, since the
-// scan would have to be done again.
+// scan would have to be done again, unless the scan was saved as it stands. Keys: Ctrl+F searches, Ctrl+A ticks
+// or clears what the list shows, Ctrl+S saves the scan; in the list Space
+// ticks and Enter opens or previews.
 #pragma once
 
 #include <QPointer>
@@ -128,6 +130,7 @@ protected:
   void AddHeadBarButtons(CHeadBar* headBar) override;
   void LayoutPage(int width, int height) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   // Whether the page shows any found file.
   bool ListHoldsItems() const;
 
@@ -143,6 +146,7 @@ private:
   };
 
   void CreateBrowser();
+  void SetTabOrder();
   BrowserTab MakeTab(int index, QWidget* parent, WizardButton* next, WizardButton* back);
   void BuildPathTree();
   void BuildTypeTree();
@@ -173,4 +177,7 @@ private:
   CStateTreeCtrl* activeTree_ = nullptr;
   std::array<BrowserTab, 2> tab_;
   std::unique_ptr<SectorRanges> unreadable_;
+  // Saved with "Save scan..." and no tick changed since.
+  bool savedScanCurrent_ = false;
+  bool tabOrderSet_ = false;
 };

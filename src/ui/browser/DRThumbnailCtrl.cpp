@@ -15,10 +15,6 @@
 namespace {
 
 constexpr int kImageBadge = 197;
-const QColor kCell{0xEF, 0xF3, 0xF7};
-const QColor kFocusFill{0xCC, 0xE8, 0xFF};
-const QColor kFocusBorder{0x99, 0xD1, 0xFF};
-const QColor kCurrentFill{0xD7, 0xD7, 0xD7};
 
 }  // namespace
 
@@ -34,9 +30,7 @@ DRThumbnailCtrl::DRThumbnailCtrl(QWidget* parent, int id)
   verticalScrollBar()->setSingleStep(thumbgrid::kScrollLine);
   viewport()->setMouseTracking(true);
   viewport()->setAutoFillBackground(true);
-  QPalette white = viewport()->palette();
-  white.setColor(QPalette::Window, Qt::white);
-  viewport()->setPalette(white);
+  viewport()->setBackgroundRole(QPalette::Base);
 }
 
 void DRThumbnailCtrl::SetModel(IDRThumbnailModel* model) {
@@ -88,7 +82,7 @@ void DRThumbnailCtrl::SetCurrentCell(int cell) {
 
 void DRThumbnailCtrl::paintEvent(QPaintEvent* event) {
   QPainter painter(viewport());
-  painter.fillRect(event->rect(), Qt::white);
+  painter.fillRect(event->rect(), palette().color(QPalette::Base));
   if (!model_) return;
   const int count = model_->GetCount();
   const int columns = Columns();
@@ -106,11 +100,13 @@ void DRThumbnailCtrl::paintEvent(QPaintEvent* event) {
 
 void DRThumbnailCtrl::PaintCell(QPainter& painter, int cell) {
   const QRect r = CellRect(cell);
-  QColor fill = kCell;
-  QColor border = kCell;
+  // Cells, the current one and the focus, from the palette.
+  const QColor plain = uicolor::Hover(palette());
+  QColor fill = plain;
+  QColor border = plain;
   if (cell == current_) {
-    fill = hasFocus() ? kFocusFill : kCurrentFill;
-    border = hasFocus() ? kFocusBorder : kCell;
+    fill = hasFocus() ? uicolor::Selection(palette()) : uicolor::Line(palette());
+    border = hasFocus() ? palette().color(QPalette::Highlight) : plain;
   }
   painter.fillRect(r, fill);
   painter.setPen(border);
@@ -123,7 +119,8 @@ void DRThumbnailCtrl::PaintCell(QPainter& painter, int cell) {
   }
 
   const QRect caption = thumbgrid::CaptionRect(r);
-  painter.setPen(model_->GetTextColor(cell));
+  const QColor own = model_->GetTextColor(cell);
+  painter.setPen(own.isValid() ? own : uicolor::Faint(palette()));
   QFont font = TahomaFont(12);
   font.setItalic(model_->IsTextItalic(cell));
   painter.setFont(font);

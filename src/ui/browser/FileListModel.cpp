@@ -14,6 +14,14 @@ constexpr QSize kIconSize{16, 16};
 
 QString NameOf(const CFileNode* node) { return QString::fromWCharArray(node->GetName()); }
 
+// The folders from the file system down to node's own, "CARD/DCIM/100CANON";
+// the tree's root above the file systems is not named.
+QString LocationOf(const CFileNode* node) {
+  QStringList parts;
+  for (const CFileNode* up = node->GetParent(); up && up->GetParent(); up = up->GetParent()) parts.prepend(NameOf(up));
+  return parts.join(QLatin1Char('/'));
+}
+
 }  // namespace
 
 FileListModel::FileListModel(std::vector<CFileNode*> nodes, CFileSystemNode* root, std::function<void()> changed)
@@ -34,6 +42,7 @@ QString FileListModel::GetText(int row, int column) const {
   const CFileNode* node = GetNode(row);
   if (!node) return {};
   if (column == FILE_COLUMN_NAME) return NameOf(node);
+  if (column == FILE_COLUMN_LOCATION) return LocationOf(node);
   if (column != FILE_COLUMN_TYPE) return {};
   const bool folder = IsFolder(row);
   const QString extension = FileExtension(NameOf(node)).toCaseFolded();
@@ -133,7 +142,7 @@ QColor FileListModel::GetTextColor(int row, int) const {
   const uint16_t attributes = node && node->GetRecord() ? node->GetRecord()->GetAttributes() : 0;
   if (attributes & ATTR_COMPRESSED) return {0x00, 0x00, 0xFF};
   if (attributes & ATTR_ENCRYPTED) return {0x00, 0xA0, 0x00};
-  return {0x1E, 0x1E, 0x1E};
+  return {};
 }
 
 QString FileListModel::GetToolTip(int row, int column) const {

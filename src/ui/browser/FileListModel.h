@@ -23,6 +23,8 @@ enum FileListColumn {
   FILE_COLUMN_COUNT = 4,
   FILE_COLUMN_CREATED = 5,
   FILE_COLUMN_ACCESSED = 6,
+  // Search results only: the folder a file was found in.
+  FILE_COLUMN_LOCATION = 7,
 };
 
 class FileListModel : public IListModel {

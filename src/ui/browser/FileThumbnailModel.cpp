@@ -39,7 +39,7 @@ QColor FileThumbnailModel::GetTextColor(int index) const {
   const CFileNode* node = list_->GetNode(row);
   const uint16_t attributes = node && node->GetRecord() ? node->GetRecord()->GetAttributes() : 0;
   if (attributes & (ATTR_COMPRESSED | ATTR_ENCRYPTED)) return list_->GetTextColor(row, FILE_COLUMN_NAME);
-  return {0x50, 0x50, 0x50};
+  return {};
 }
 
 CFileNode* FileThumbnailModel::GetNode(int index) const { return list_->GetNode(RowOfCell(index)); }

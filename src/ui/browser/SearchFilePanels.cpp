@@ -141,7 +141,8 @@ CSearchFileDateDlg::CSearchFileDateDlg(QWidget* parent) : CSearchPanel(parent, 1
   const QDateTime now = QDateTime::currentDateTime();
   fromDate_ = new QDateEdit(now.date(), this);
   fromDate_->setGeometry(x + 74, 4 + 3 * kRow + 4, 110, 24);
-  fromTime_ = new QTimeEdit(now.time(), this);
+  // The range starts at the beginning of its first day.
+  fromTime_ = new QTimeEdit(QTime(0, 0), this);
   fromTime_->setGeometry(x + 188, 4 + 3 * kRow + 4, 90, 24);
   Label(this, QStringLiteral("up to"), x + 22, 4 + 4 * kRow + 4, 50);
   toDate_ = new QDateEdit(now.date(), this);

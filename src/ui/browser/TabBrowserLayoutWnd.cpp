@@ -7,12 +7,13 @@
 #include "ui/widgets/MsgPromptWnd.h"
 #include "ui/frame/WizardBtnGroup.h"
 #include "ui/frame/WizardButton.h"
+#include "ui/widgets/UiStyle.h"
 
 namespace {
 
-const QColor kBackground{0xEF, 0xF3, 0xF7};
-// The frame around the view, from the inside out.
-const QColor kFrame[] = {{0xE0, 0xE7, 0xED}, {0xE3, 0xE9, 0xEF}, {0xE5, 0xEB, 0xF0}, {0xE7, 0xEB, 0xF2}, {0xE9, 0xED, 0xF3}};
+// The frame around the view, from the inside out: five lines fading from
+// the lines' colour into the background.
+constexpr int kFrameLines = 5;
 constexpr int kInset = 5;
 constexpr int kBottomFree = 35;
 constexpr int kButtonBand = 40;
@@ -66,11 +67,12 @@ void TabBrowserLayoutWnd::Relayout() {
 
 void TabBrowserLayoutWnd::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.fillRect(rect(), kBackground);
+  const QColor background = palette().color(QPalette::Window);
+  painter.fillRect(rect(), background);
   QRect frame = ViewRect();
-  for (const QColor& colour : kFrame) {
+  for (int i = 0; i < kFrameLines; ++i) {
     frame.adjust(-1, -1, 1, 1);
-    painter.setPen(colour);
+    painter.setPen(uicolor::Blend(uicolor::Line(palette()), background, (i + 1) / double(kFrameLines + 1)));
     painter.drawRect(frame.adjusted(0, 0, -1, -1));
   }
 }

@@ -31,7 +31,7 @@ QWidget* CTabCtrlMini::Content(int index) const { return stack_->widget(index); 
 
 void CTabCtrlMini::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.fillRect(rect(), Qt::white);
+  painter.fillRect(rect(), palette().color(QPalette::Base));
 }
 
 void CTabCtrlMini::resizeEvent(QResizeEvent*) {

@@ -27,6 +27,7 @@
 #include "ui/saving/SavingTexts.h"
 #include "ui/scanning/ScanProgressSession.h"
 #include "ui/widgets/UiArt.h"
+#include "ui/widgets/UiShortcut.h"
 #include "ui/frame/UiCommands.h"
 #include "ui/widgets/UiStyle.h"
 #include "ui/widgets/UiText.h"
@@ -64,18 +65,20 @@ CCardPartiPage::CCardPartiPage(CDRMainFrame* frame, SystemPaths system) : CDRPag
   tile_ = new CModeTile(UiText(qm::text::kMemoryCardRecovery), kImageTile, kImageTilePressed,
                         UiFont(QStringLiteral("Lucida Sans Unicode"), 19), this);
   tile_->setChecked(true);
+  tile_->setAccessibleName(UiText(qm::text::kMemoryCardRecovery));
   description_ = new QLabel(UiText(qm::text::kRecoverPhotosVideosAndFiles), this);
   description_->setWordWrap(true);
   description_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   description_->setFont(TahomaFont(12));
   QPalette grey = description_->palette();
-  grey.setColor(QPalette::WindowText, QColor(0x55, 0x55, 0x55));
+  grey.setColor(QPalette::WindowText, uicolor::Faint(palette()));
   description_->setPalette(grey);
 
   prompt_ = new CMsgPromptWnd(UiText(qm::text::kPleaseScanTheCardDrive), this);
   connect(prompt_, &CMsgPromptWnd::relayout, this, [this] {
     prompt_ = nullptr;
     LayoutPage(width(), height());
+    if (list_) list_->setFocus();
   });
   RebuildList();
 }
@@ -97,6 +100,16 @@ void CCardPartiPage::AddHeadBarButtons(CHeadBar* headBar) {
                      UiText(qm::text::kSearchForNewlyConnectedDevice));
   buttons->AddButton(uicmd::kToggleLocalDrives, kImageToggle, kImageToggleHover, UiText(qm::text::kShowHideLocalDrives))
       ->setCheckable(true);
+  const struct {
+    int command;
+    QKeySequence keys;
+  } shortcuts[] = {{uicmd::kOpenDiskImage, QKeySequence(Qt::CTRL | Qt::Key_O)},
+                   {uicmd::kOpenScan, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)},
+                   {uicmd::kSearchNewDevice, QKeySequence(Qt::Key_F5)}};
+  for (const auto& s : shortcuts) {
+    buttons->Button(s.command)->SetShortcutHint(s.keys);
+    AddPageShortcut(this, s.keys, [this, command = s.command] { OnCommand(command); });
+  }
 }
 
 void CCardPartiPage::OnCommand(int id) {
@@ -130,19 +143,52 @@ void CCardPartiPage::RebuildList() {
   model_ = MakeModel();
 
   list_ = new CDiskListCtrl(this, model_.get(), QStringLiteral("DiskTypeIcon"));
+  list_->setAccessibleName(UiText(qm::text::kDrivesAndPartitions));
   list_->SetRowHeight(kRowHeight);
   list_->AddColumn(UiText(qm::text::kDrive), LIST_COLUMN_TEXT, 200);
   list_->AddColumn(UiText(qm::text::kCapacity), LIST_COLUMN_SIZE, 100);
   list_->AddColumn(UiText(qm::text::kInformation), LIST_COLUMN_TEXT, 245);
   list_->AddColumn(UiText(qm::text::kOperation), LIST_COLUMN_BUTTON, 130);
+  // Names and the information use what a wide window gives; SCAN stays in
+  // view as the window narrows.
+  list_->SetStretchColumn(0);
+  list_->SetStretchColumn(2);
+  list_->RememberColumns(QStringLiteral("devices"));
   list_->SetImageReserve(kImageReserve);
   list_->SetEmptyPicture(UiImage(kImageEmptyList));
   list_->SetEmptyText(UiText(qm::text::kCardNotDetectedPleaseConnect));
-  // The scan runs after the click has been handled.
+  // The scan runs after the click or the key has been handled; Enter on a
+  // row scans it as its button does.
   connect(list_, &CDiskListCtrl::rowAction, this, [this](int, int row) { ScanRow(row); }, Qt::QueuedConnection);
+  connect(list_, &CDiskListCtrl::itemOpen, this, [this](int, int row) { ScanRow(row); }, Qt::QueuedConnection);
   LayoutPage(width(), height());
   list_->show();
+  SetTabOrder();
   QApplication::restoreOverrideCursor();
+}
+
+void CCardPartiPage::OnPageReactivated() {
+  if (list_) list_->setFocus();
+}
+
+void CCardPartiPage::showEvent(QShowEvent* event) {
+  CDRPageHome2::showEvent(event);
+  if (list_) list_->setFocus();
+}
+
+void CCardPartiPage::SetTabOrder() {
+  // The head bar, the tip's close button, then the list, which takes the
+  // focus first.
+  QWidget* previous = nullptr;
+  auto chain = [&previous](QWidget* next) {
+    if (!next) return;
+    if (previous) setTabOrder(previous, next);
+    previous = next;
+  };
+  for (HeadBarBtn* b : HeadBar()->Buttons()->Buttons()) chain(b);
+  if (prompt_) chain(prompt_->CloseButton());
+  chain(list_);
+  list_->setFocus();
 }
 
 void CCardPartiPage::ToggleLocalDrives() {
@@ -175,6 +221,7 @@ bool CCardPartiPage::OpenDiskImage(const QString& path) {
     const DeviceRow& r = model_->Row(row);
     if (r.disk == disk || (r.record && !r.record->extents.empty() && r.record->extents[0].disk == disk)) {
       list_->SelectRow(row);
+      list_->setFocus();
       break;
     }
   }
@@ -359,5 +406,5 @@ void CCardPartiPage::paintEvent(QPaintEvent* event) {
   CDRPageHome2::paintEvent(event);
   QPainter painter(this);
   painter.fillRect(QRect(0, CHeadBar::kHeight, kLeftColumnWidth, height() - CHeadBar::kHeight),
-                   uicolor::kLeftColumn);
+                   palette().color(QPalette::Window));
 }

@@ -2,7 +2,8 @@
 // description on the left, a prompt strip and the list of removable disks
 // with their partitions (all disks with the local-drives toggle on), each
 // row with a SCAN button that scans it and opens the file browser on what
-// was found.
+// was found. Enter or Space on a row scans it too; Ctrl+O opens a disk
+// image, Ctrl+Shift+O a saved scan, F5 looks for devices anew.
 #pragma once
 
 #include <QPointer>
@@ -34,6 +35,8 @@ public:
 
   void ShowScanResult(CFileSystemNode* root, IStorageDev* device, const DeviceRecord* partition) override;
   void OnCommand(int id) override;
+  // Back from the browser: the list has the focus again.
+  void OnPageReactivated() override;
 
   // Enumerates the devices anew and makes a new list.
   void RebuildList();
@@ -67,6 +70,8 @@ protected:
   void AddHeadBarButtons(CHeadBar* headBar) override;
   void LayoutPage(int width, int height) override;
   void paintEvent(QPaintEvent*) override;
+  // The list takes the focus whenever the page shows.
+  void showEvent(QShowEvent* event) override;
 
 private:
   // The browser on root; null (root deleted, "No files found" said) when
@@ -80,6 +85,7 @@ private:
   // "Create disk image...": the selected row is imaged into a file the user
   // names.
   void ChooseImageTarget();
+  void SetTabOrder();
 
   SystemPaths system_;
   DeviceLists machine_;

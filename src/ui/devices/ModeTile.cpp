@@ -20,13 +20,13 @@ void CModeTile::paintEvent(QPaintEvent*) {
   const bool pressed = isChecked() || isDown();
   QPainterPath frame;
   frame.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-  painter.fillPath(frame, Qt::white);
-  painter.setPen(QPen(pressed ? uicolor::kAccent : uicolor::kSeparator, pressed ? 2 : 1));
+  painter.fillPath(frame, palette().color(QPalette::Base));
+  painter.setPen(QPen(pressed ? uicolor::kAccent : uicolor::Line(palette()), pressed ? 2 : 1));
   painter.drawPath(frame);
 
   const QRect picture(8, 8, width() - 16, 100);
   painter.drawPixmap(picture, UiImage(pressed ? pressedImage_ : normalImage_, picture.size()));
-  painter.setPen(uicolor::kText);
+  painter.setPen(palette().color(QPalette::Text));
   painter.setFont(titleFont_);
   painter.drawText(QRect(8, picture.bottom() + 4, width() - 16, height() - picture.bottom() - 10),
                    Qt::AlignCenter | Qt::TextWordWrap, text());

@@ -4,6 +4,7 @@
 
 #include "ui/devices/CardPartiPage.h"
 #include "ui/frame/CardRecModeController.h"
+#include "ui/widgets/LayoutMemory.h"
 #include "ui/widgets/UiArt.h"
 
 namespace {
@@ -14,6 +15,7 @@ CCardMainFrame::CCardMainFrame(const QString& caption, QWidget* parent, SystemPa
   setObjectName(QStringLiteral("VtxWnd"));
   setWindowTitle(caption);
   resize(970, 680);
+  if (const QByteArray kept = RecalledLayout(QStringLiteral("window")); !kept.isEmpty()) restoreGeometry(kept);
 
   auto controller = std::make_unique<CardRecModeController>(this);
   CardRecModeController* modes = controller.get();

@@ -6,6 +6,7 @@
 #include "fs/WorkerPump.h"
 #include "ui/frame/BasePage.h"
 #include "ui/frame/DRRecModeController.h"
+#include "ui/widgets/LayoutMemory.h"
 
 CDRMainFrame::CDRMainFrame(QWidget* parent) : QWidget(parent) {
   setMinimumSize(kMinWidth, kMinHeight);
@@ -61,6 +62,7 @@ void CDRMainFrame::closeEvent(QCloseEvent* event) {
       return;
     }
   }
+  KeepLayout(QStringLiteral("window"), saveGeometry());
   event->accept();
 }
 

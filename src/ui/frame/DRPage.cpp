@@ -48,5 +48,5 @@ void CDRPage::resizeEvent(QResizeEvent*) {
 
 void CDRPage::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.fillRect(rect(), Qt::white);
+  painter.fillRect(rect(), palette().color(QPalette::Base));
 }

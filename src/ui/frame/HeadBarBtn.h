@@ -1,9 +1,11 @@
 // An image button of the head bar: its image centred on the bar's colour;
 // the hover image while the pointer is over it, it is pressed, or (for a
-// toggle) it is on.
+// toggle) it is on. Tab reaches it (a dotted frame shows the focus);
+// Space or Enter presses it.
 #pragma once
 
 #include <QAbstractButton>
+#include <QKeySequence>
 #include <QPixmap>
 
 class HeadBarBtn : public QAbstractButton {
@@ -14,11 +16,14 @@ public:
 
   int Command() const { return command_; }
   QSize sizeHint() const override { return {30, 30}; }
+  // The tooltip names the button's keyboard shortcut after its name.
+  void SetShortcutHint(const QKeySequence& keys);
 
 protected:
   void paintEvent(QPaintEvent*) override;
   void enterEvent(QEnterEvent*) override;
   void leaveEvent(QEvent*) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
 private:
   int command_;

@@ -1,5 +1,6 @@
 #include "ui/frame/TextSearchBtn.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 
 #include "ui/widgets/UiArt.h"
@@ -14,7 +15,9 @@ TextSearchBtn::TextSearchBtn(int command, const QString& tooltip, QWidget* paren
     : QAbstractButton(parent), command_(command) {
   setToolTip(tooltip);
   setText(QStringLiteral("Search files"));
+  setAccessibleName(text());
   setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::TabFocus);
   resize(kWidth, kHeight);
 }
 
@@ -30,4 +33,17 @@ void TextSearchBtn::paintEvent(QPaintEvent*) {
   painter.setPen(QColor(0xDC, 0xDC, 0xDC));
   painter.setFont(TahomaFont(12));
   painter.drawText(QRect(12, 0, imageX - 16, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+  if (hasFocus()) {
+    painter.setPen(QPen(Qt::white, 1, Qt::DotLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(2.5, 2.5, -2.5, -2.5), 8, 8);
+  }
+}
+
+void TextSearchBtn::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    click();
+    return;
+  }
+  QAbstractButton::keyPressEvent(event);
 }

@@ -16,6 +16,7 @@ public:
 
 protected:
   void paintEvent(QPaintEvent*) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
 private:
   int command_;

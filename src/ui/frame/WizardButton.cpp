@@ -1,5 +1,6 @@
 #include "ui/frame/WizardButton.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -45,6 +46,14 @@ void WizardButton::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(caption, 1, Qt::DotLine));
     painter.drawRect(rect().adjusted(3, 3, -4, -4));
   }
+}
+
+void WizardButton::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    click();
+    return;
+  }
+  QAbstractButton::keyPressEvent(event);
 }
 
 void WizardButton::enterEvent(QEnterEvent* event) {

@@ -19,6 +19,8 @@ protected:
   void paintEvent(QPaintEvent*) override;
   void enterEvent(QEnterEvent*) override;
   void leaveEvent(QEvent*) override;
+  // Enter presses the button, as Space does.
+  void keyPressEvent(QKeyEvent* event) override;
 
 private:
   int command_;

@@ -189,8 +189,14 @@ QString CRecoveringDlg::TotalText() const { return total_->text(); }
 QString CRecoveringDlg::FileNameText() const { return fileName_->toolTip(); }
 
 void CRecoveringDlg::keyPressEvent(QKeyEvent* event) {
-  // Neither key may end the run.
+  // Neither key may end the run without the question: Escape asks as
+  // Cancel does, Enter does nothing.
   const int key = event->key();
+  if (key == Qt::Key_Escape && cancel_->isEnabled()) {
+    event->accept();
+    OnCancel();
+    return;
+  }
   if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
     event->accept();
     return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/TextIds.h"
+#include "ui/widgets/SizeText.h"
 #include "ui/widgets/UiText.h"
 
 namespace {
@@ -22,13 +23,7 @@ int64_t SecondsLeft(uint64_t total, uint64_t saved, int64_t elapsedMs) {
 
 }  // namespace
 
-QString SavingSizeText(uint64_t bytes) {
-  const double value = static_cast<double>(bytes);
-  if (bytes >= kGiB) return QString::number(value / kGiB, 'f', 2) + QStringLiteral(" GB");
-  if (bytes >= kMiB) return QString::number(value / kMiB, 'f', 2) + QStringLiteral(" MB");
-  if (bytes >= 1024) return QString::number(value / 1024, 'f', 2) + QStringLiteral(" KB");
-  return QString::number(bytes) + QStringLiteral(" Byte");
-}
+QString SavingSizeText(uint64_t bytes) { return SizeText(bytes); }
 
 int SavingProgressRange(uint64_t totalBytes) {
   if (totalBytes == 0) return 1;

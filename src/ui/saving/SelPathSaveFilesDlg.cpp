@@ -1,14 +1,27 @@
 #include "ui/saving/SelPathSaveFilesDlg.h"
 
 #include <QComboBox>
+#include <QCompleter>
+#include <QDir>
+#include <QFileSystemModel>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "app/TextIds.h"
 #include "fs/FileNode.h"
+#include "scan/SafeFileName.h"
+#include "scan/TargetOwner.h"
 #include "ui/frame/DRMainFrame.h"
 #include "ui/saving/RecoveringDlg.h"
 #include "ui/saving/SaveCompleteDlg.h"
@@ -35,8 +48,17 @@ CSelPathSaveFilesDlg::CSelPathSaveFilesDlg(QWidget* parent, CDRMainFrame* frame,
   auto* pathRow = new QHBoxLayout;
   pathRow->addWidget(new QLabel(UiText(qm::text::kPath), this));
   pathEdit_ = new QLineEdit(this);
-  pathEdit_->setReadOnly(true);
+  pathEdit_->setAccessibleName(UiText(qm::text::kPath));
+  // A typed path counts as a chosen folder; folders complete as typed.
+  auto* folders = new QFileSystemModel(this);
+  folders->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+  folders->setRootPath(QString());
+  auto* completer = new QCompleter(folders, this);
+  completer->setCompletionMode(QCompleter::PopupCompletion);
+  pathEdit_->setCompleter(completer);
   pathRow->addWidget(pathEdit_, 1);
+  newFolder_ = new QPushButton(UiText(qm::text::kNewFolder), this);
+  pathRow->addWidget(newFolder_);
   layout->addLayout(pathRow);
   tree_ = new CShellTreeCtrl(this);
   layout->addWidget(tree_, 1);
@@ -60,6 +82,13 @@ CSelPathSaveFilesDlg::CSelPathSaveFilesDlg(QWidget* parent, CDRMainFrame* frame,
 
   SelectPath(QString());
   connect(tree_, &CShellTreeCtrl::pathSelected, this, &CSelPathSaveFilesDlg::SelectPath);
+  connect(pathEdit_, &QLineEdit::textEdited, this, [this](const QString& typed) { SelectTypedPath(typed); });
+  connect(newFolder_, &QPushButton::clicked, this, &CSelPathSaveFilesDlg::AskNewFolder);
+  setTabOrder(pathEdit_, newFolder_);
+  setTabOrder(newFolder_, tree_);
+  setTabOrder(tree_, ok_);
+  setTabOrder(ok_, cancel_);
+  pathEdit_->setFocus();
   connect(ok_, &QPushButton::clicked, this, &CSelPathSaveFilesDlg::OnOk);
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -69,8 +98,16 @@ QString CSelPathSaveFilesDlg::SummaryText() const {
 }
 
 void CSelPathSaveFilesDlg::SelectPath(const QString& path) {
-  path_ = path;
   pathEdit_->setText(path);
+  SelectTypedPath(path);
+}
+
+void CSelPathSaveFilesDlg::SelectTypedPath(const QString& typed) {
+  // "~" is the home folder, as in a shell; a trailing "/" is dropped.
+  QString path = typed.trimmed();
+  if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/"))) path.replace(0, 1, QDir::homePath());
+  if (path.size() > 1 && path.endsWith(QLatin1Char('/'))) path.chop(1);
+  path_ = path;
   TargetVolume volume;
   QueryVolume(source_, path.toStdString(), &volume);
   space_->setText(FillText(qm::text::kRequiredSpaceFreeSpaceTotal,
@@ -78,6 +115,38 @@ void CSelPathSaveFilesDlg::SelectPath(const QString& path) {
 }
 
 QString CSelPathSaveFilesDlg::SpaceText() const { return space_->text(); }
+
+bool CSelPathSaveFilesDlg::MakeFolder(const QString& name, QString* error) {
+  const std::string plain = name.toStdString();
+  // A name, not a path: nothing may land outside the folder shown.
+  if (name.trimmed().isEmpty() || MakeSafeFileName(name.toStdWString()) != plain ||
+      name == QLatin1String(".") || name == QLatin1String("..")) {
+    *error = FillText(qm::text::kTheFolderCannotBeCreated, {name});
+    return false;
+  }
+  const QString parent = path_.isEmpty() ? QDir::homePath() : path_;
+  const int parentFd = ::open(parent.toLocal8Bit().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (parentFd < 0 || ::mkdirat(parentFd, plain.c_str(), 0777) != 0) {
+    *error = FillText(qm::text::kTheFolderCannotBeCreated, {QString::fromLocal8Bit(std::strerror(errno))});
+    if (parentFd >= 0) ::close(parentFd);
+    return false;
+  }
+  const int made = ::openat(parentFd, plain.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  qm::GiveToInvokingUser(made);
+  if (made >= 0) ::close(made);
+  ::close(parentFd);
+  SelectPath(QDir(parent).filePath(name));
+  return true;
+}
+
+void CSelPathSaveFilesDlg::AskNewFolder() {
+  bool ok = false;
+  const QString name = QInputDialog::getText(this, UiText(qm::text::kNewFolder), UiText(qm::text::kNameOfTheNewFolder),
+                                             QLineEdit::Normal, UiText(qm::text::kNewFolder), &ok);
+  if (!ok) return;
+  QString error;
+  if (!MakeFolder(name, &error)) QMessageBox::warning(this, ProductName(), error);
+}
 
 void CSelPathSaveFilesDlg::OnOk() {
   hide();

@@ -30,7 +30,7 @@ void CIntelligentSearchCallback::SetPosition(uint64_t position) {
     const int64_t remaining = RemainingMs(scaledRange_, done, now - startTick_);
     if (remaining >= 1000 || estimateShown_) {
       estimateShown_ = true;
-      estimate = ShortHmsText(remaining);
+      estimate = HmsText(remaining);
     } else {
       estimate = UiText(qm::text::kCalculating318);
     }

@@ -6,13 +6,14 @@
 
 #include "app/TextIds.h"
 #include "ui/scanning/IntelligentSearchCallback.h"
+#include "ui/widgets/TimeText.h"
 #include "ui/widgets/UiText.h"
 #include "ui/frame/WizardButton.h"
 
 CIntelligentSearchingDialog::CIntelligentSearchingDialog(CDRMainFrame* frame, CIntelligentSearchCallback* callback)
     : CProgressPanel(frame, UiText(qm::text::kFullScan)), callback_(callback) {
   elapsedLabel_ = MakeLabel(UiText(qm::text::kElapsedTime));
-  elapsed_ = MakeLabel(QStringLiteral("0:0:0"));
+  elapsed_ = MakeLabel(HmsText(0));
   estimateLabel_ = MakeLabel(UiText(qm::text::kEstimatedTimeLeft1013));
   estimate_ = MakeLabel(UiText(qm::text::kCalculating318));
   estimate_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -44,7 +45,7 @@ void CIntelligentSearchingDialog::Tick() {
       ++hours_;
     }
   }
-  elapsed_->setText(QStringLiteral("%1:%2:%3").arg(hours_).arg(minutes_).arg(seconds_));
+  elapsed_->setText(HmsText((hours_ * 3600LL + minutes_ * 60LL + seconds_) * 1000));
 }
 
 void CIntelligentSearchingDialog::LayoutPanel(int width) {

@@ -101,6 +101,11 @@ bool CProgressPanel::eventFilter(QObject* watched, QEvent* event) {
     Place();
   } else if (IsEnterOrEscape(event) && watched->isWidgetType() &&
              static_cast<QWidget*>(watched)->window() == frame_) {
+    // Escape asks as Cancel does, once the key has been handled.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+        cancel_->isEnabled()) {
+      QMetaObject::invokeMethod(this, [this] { OnCancel(); }, Qt::QueuedConnection);
+    }
     return true;
   }
   return QWidget::eventFilter(watched, event);

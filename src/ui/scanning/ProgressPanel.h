@@ -2,8 +2,8 @@
 // over the bottom of the home page's list area (from x = 247 to 7 pixels
 // short of the right edge, its bottom 7 pixels above the window's), a title
 // line, a Cancel button, and the mask over the window. While the panel
-// lives the pages take no input, and Enter and Escape pressed anywhere in
-// the window are swallowed so that neither closes nor cancels anything.
+// lives the pages take no input; Enter pressed anywhere in the window is
+// swallowed, and Escape does what Cancel does.
 #pragma once
 
 #include <QWidget>

@@ -13,7 +13,3 @@ int64_t RemainingMs(uint64_t scaledRange, uint64_t done, int64_t usedMs) {
   const int64_t left = static_cast<int64_t>(scaledRange - done);
   return left * (usedMs / 100) / static_cast<int64_t>(done) * 100;
 }
-
-QString ShortHmsText(int64_t ms) {
-  return QStringLiteral("%1:%2:%3").arg(ms / 3600000).arg(ms / 60000 % 60).arg(ms / 1000 % 60);
-}

@@ -2,7 +2,6 @@
 // within 1000 steps, and the time-left estimate.
 #pragma once
 
-#include <QString>
 #include <cstdint>
 
 // 1 when high - low <= 1000 (or high < low), else the smallest power of ten
@@ -13,6 +12,3 @@ uint64_t ProgressScale(uint64_t low, uint64_t high);
 // the way the panel always has: ((range - done) * (used / 100) / done) * 100.
 // 0 when done is 0 or past the range.
 int64_t RemainingMs(uint64_t scaledRange, uint64_t done, int64_t usedMs);
-
-// "h:m:s", unpadded.
-QString ShortHmsText(int64_t ms);

@@ -42,11 +42,11 @@ void CColumnHeadCtrl::ShowSortArrow(int column, bool ascending) {
 
 void CColumnHeadCtrl::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
   painter->save();
-  painter->fillRect(rect, QColor(0xF7, 0xF7, 0xF7));
-  painter->setPen(uicolor::kSeparator);
+  painter->fillRect(rect, uicolor::Blend(palette().color(QPalette::Base), palette().color(QPalette::Window), 0.5));
+  painter->setPen(uicolor::Line(palette()));
   painter->drawLine(rect.bottomLeft(), rect.bottomRight());
   painter->drawLine(rect.topRight() + QPoint(0, 5), rect.bottomRight() - QPoint(0, 5));
-  painter->setPen(QColor(0x50, 0x50, 0x50));
+  painter->setPen(palette().color(QPalette::Text));
   painter->setFont(font());
   QRect text = rect.adjusted(8, 0, -18, 0);
   painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
@@ -65,7 +65,7 @@ void CColumnHeadCtrl::paintSection(QPainter* painter, const QRect& rect, int log
       arrow.lineTo(c + QPointF(0, 3));
     }
     arrow.closeSubpath();
-    painter->fillPath(arrow, QColor(0x70, 0x70, 0x70));
+    painter->fillPath(arrow, uicolor::Faint(palette()));
   }
   painter->restore();
 }

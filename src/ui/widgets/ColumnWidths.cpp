@@ -24,8 +24,8 @@ QChar WidestDigit(const QFont& font) {
 QString WidestCellText(int kind, const QFont& font) {
   QString widest;
   if (kind == LIST_COLUMN_SIZE) {
-    for (const char* unit : {"B", "KB", "MB", "GB", "TB"}) {
-      const QString text = QStringLiteral("999.99 ") + QLatin1String(unit);
+    for (const char* unit : {"bytes", "KB", "MB", "GB", "TB", "PB", "EB"}) {
+      const QString text = QStringLiteral("999.9 ") + QLatin1String(unit);
       if (TextWidth(font, text) > TextWidth(font, widest)) widest = text;
     }
   } else if (kind == LIST_COLUMN_TIME) {

@@ -6,7 +6,7 @@
 #include <QFont>
 #include <QString>
 
-// The widest text of a size column ("999.99 KB" in the widest unit) and of
+// The widest text of a size column ("999.9 KB" in the widest unit) and of
 // a time column (a full date and time with the font's widest digits); empty
 // for the other kinds.
 QString WidestCellText(int kind, const QFont& font);

@@ -1,5 +1,7 @@
 #include "ui/widgets/DiskListCtrl.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -10,7 +12,9 @@
 
 #include "app/TextIds.h"
 #include "ui/widgets/ColumnHeadCtrl.h"
+#include "ui/widgets/DiskListAccessible.h"
 #include "ui/widgets/IListModel.h"
+#include "ui/widgets/LayoutMemory.h"
 #include "ui/widgets/ListRowOrder.h"
 #include "ui/widgets/SizeText.h"
 #include "ui/widgets/UiArt.h"
@@ -34,24 +38,28 @@ constexpr int kMaxCellLines = 2;
 constexpr int kBadgePad = 4;
 constexpr int kBadgeGap = 5;
 
-const QColor kRowLine{0xEC, 0xEC, 0xEC};
-// Lines after a cell's first line of its own (a device's location under
-// its name).
-const QColor kSecondLine{0x70, 0x70, 0x70};
 
 QFont CellFont() { return TahomaFont(13); }
+
+// Tells assistive tools about a row (by its display position), when any
+// listens.
+void NotifyRow(CDiskListCtrl* list, int position, QAccessible::Event type) {
+  if (!QAccessible::isActive() || position < 0) return;
+  QAccessibleEvent event(list, type);
+  event.setChild(position);
+  QAccessible::updateAccessibility(&event);
+}
 QFont BadgeFont() { return TahomaFont(10, QFont::DemiBold); }
 
 }  // namespace
 
 CDiskListCtrl::CDiskListCtrl(QWidget* parent, IListModel* model, const QString& imageStrip, int id)
     : QAbstractScrollArea(parent), id_(id), model_(model), header_(new CColumnHeadCtrl(this)) {
+  static const bool factoryInstalled = (QAccessible::installFactory(DiskListAccessibleFactory), true);
+  (void)factoryInstalled;
   if (!imageStrip.isEmpty()) images_ = UiImageStrip(imageStrip);
   setFrameStyle(QFrame::Box | QFrame::Plain);
-  QPalette frame = palette();
-  frame.setColor(QPalette::WindowText, uicolor::kSeparator);
-  frame.setColor(QPalette::Base, Qt::white);
-  setPalette(frame);
+  ShowFocusFrame(false);
   setFocusPolicy(Qt::StrongFocus);
   viewport()->setMouseTracking(true);
   viewport()->setAutoFillBackground(true);
@@ -100,9 +108,24 @@ void CDiskListCtrl::SetColumnHidden(int column, bool hidden) {
   header_->setSectionHidden(column, hidden);
 }
 
+void CDiskListCtrl::SetStretchColumn(int column) {
+  if (column < 0 || column >= ColumnCount()) return;
+  header_->setSectionResizeMode(column, QHeaderView::Stretch);
+  UpdateScrollRanges();
+}
+
+void CDiskListCtrl::RememberColumns(const QString& key) {
+  const QByteArray state = RecalledLayout(key);
+  if (!state.isEmpty()) header_->restoreState(state);
+  auto keep = [this, key] { KeepLayout(key, header_->saveState()); };
+  connect(header_, &QHeaderView::sectionResized, this, keep);
+  connect(header_, &QHeaderView::sectionMoved, this, keep);
+}
+
 bool CDiskListCtrl::IsColumnHidden(int column) const { return header_->isSectionHidden(column); }
 
 void CDiskListCtrl::SetModel(IListModel* model) {
+  if (accessible_) accessible_->ResetRows();
   model_ = model;
   selected_ = -1;
   hover_ = {};
@@ -110,6 +133,10 @@ void CDiskListCtrl::SetModel(IListModel* model) {
   Resort();
   UpdateScrollRanges();
   viewport()->update();
+  if (QAccessible::isActive()) {
+    QAccessibleEvent event(this, QAccessible::ObjectReorder);
+    QAccessible::updateAccessibility(&event);
+  }
 }
 
 void CDiskListCtrl::SetRowHeight(int height) {
@@ -155,6 +182,8 @@ void CDiskListCtrl::SelectRow(int row) {
   selected_ = row;
   ScrollIntoView(row);
   viewport()->update();
+  NotifyRow(this, DisplayPosition(row), QAccessible::Selection);
+  if (hasFocus()) NotifyRow(this, DisplayPosition(row), QAccessible::Focus);
   emit selectionChanged(id_, row);
 }
 
@@ -309,13 +338,26 @@ QString CDiskListCtrl::CellText(int row, int column) const {
 }
 
 void CDiskListCtrl::ToggleCheckBox(int row) {
+  if (!HasCheckBox(row)) return;
   model_->SetCheckState(row, model_->GetCheckState(row) == 0 ? 1 : 0);
   viewport()->update();
+  if (QAccessible::isActive()) {
+    QAccessible::State changed;
+    changed.checked = true;
+    changed.checkStateMixed = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    event.setChild(DisplayPosition(row));
+    QAccessible::updateAccessibility(&event);
+  }
+}
+
+void CDiskListCtrl::PressButton(int row) {
+  if (ButtonColumn(row) >= 0) emit rowAction(id_, row);
 }
 
 void CDiskListCtrl::paintEvent(QPaintEvent*) {
   QPainter painter(viewport());
-  painter.fillRect(viewport()->rect(), Qt::white);
+  painter.fillRect(viewport()->rect(), palette().color(QPalette::Base));
   if (!model_ || order_.empty()) {
     PaintEmpty(painter);
     return;
@@ -331,7 +373,7 @@ void CDiskListCtrl::PaintEmpty(QPainter& painter) {
   const QRect area = viewport()->rect();
   const QPoint centre = area.center();
   if (!emptyPicture_.isNull()) painter.drawPixmap(centre.x() - 10, centre.y() - 55, emptyPicture_);
-  painter.setPen(Qt::black);
+  painter.setPen(palette().color(QPalette::Text));
   painter.setFont(TahomaFont(13));
   painter.drawText(area.adjusted(12, 0, -12, 0), Qt::AlignCenter | Qt::TextWordWrap, EmptyText());
 }
@@ -344,12 +386,16 @@ void CDiskListCtrl::PaintRow(QPainter& painter, int position) {
     return;
   }
   if (row == selected_) {
-    painter.fillRect(rowRect, uicolor::kRowSelection);
+    painter.fillRect(rowRect, uicolor::Selection(palette()));
   } else if (row == hover_.row) {
-    painter.fillRect(rowRect, uicolor::kRowHover);
+    painter.fillRect(rowRect, uicolor::Hover(palette()));
   }
-  painter.setPen(kRowLine);
+  painter.setPen(uicolor::Line(palette()));
   painter.drawLine(rowRect.bottomLeft(), rowRect.bottomRight());
+  if (row == selected_ && hasFocus()) {
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
+    painter.drawRect(rowRect.adjusted(1, 1, -2, -2));
+  }
 
   const bool shortRow = model_->IsShortRow(row);
   for (int visual = 0; visual < header_->count(); ++visual) {
@@ -367,8 +413,8 @@ void CDiskListCtrl::PaintRow(QPainter& painter, int position) {
 
 void CDiskListCtrl::PaintCaptionRow(QPainter& painter, int row, const QRect& rowRect) {
   if (row == selected_) {
-    painter.fillRect(rowRect, uicolor::kGroupSelection);
-    painter.setPen(QPen(uicolor::kText, 1, Qt::DotLine));
+    painter.fillRect(rowRect, uicolor::Selection(palette()));
+    painter.setPen(QPen(palette().color(QPalette::Text), 1, Qt::DotLine));
     painter.drawRect(rowRect.adjusted(0, 0, -1, -1));
   }
   const int left = -horizontalScrollBar()->value() + 6;
@@ -380,13 +426,13 @@ void CDiskListCtrl::PaintCaptionRow(QPainter& painter, int row, const QRect& row
   arrow.lineTo(c + QPointF(4, -2));
   arrow.lineTo(c + QPointF(0, 3));
   arrow.closeSubpath();
-  painter.fillPath(arrow, QColor(0x60, 0x60, 0x60));
+  painter.fillPath(arrow, uicolor::Faint(palette()));
   painter.restore();
-  painter.setPen(uicolor::kText);
+  painter.setPen(palette().color(QPalette::Text));
   painter.setFont(TahomaFont(13, QFont::Bold));
   const QRect text(left + 16, rowRect.top(), rowRect.width(), rowRect.height());
   painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, model_->GetText(row, 0));
-  painter.setPen(uicolor::kSeparator);
+  painter.setPen(uicolor::Line(palette()));
   painter.drawLine(rowRect.bottomLeft(), rowRect.bottomRight());
 }
 
@@ -425,7 +471,9 @@ void CDiskListCtrl::PaintCell(QPainter& painter, int row, int column, const QRec
   const int firstTop = textRect.top() + (textRect.height() - spacing * static_cast<int>(laid.lines.size())) / 2;
   int top = firstTop;
   for (qsizetype i = 0; i < laid.lines.size(); ++i, top += spacing) {
-    painter.setPen(laid.paragraphs[static_cast<size_t>(i)] == 0 ? model_->GetTextColor(row, column) : kSecondLine);
+    // Lines after a cell's first line of its own (a device's location
+    // under its name) are fainter.
+    painter.setPen(laid.paragraphs[static_cast<size_t>(i)] == 0 ? TextColourOf(row, column) : uicolor::Faint(palette()));
     painter.drawText(QRect(textRect.left(), top, width, spacing), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      laid.lines[i]);
   }
@@ -433,6 +481,11 @@ void CDiskListCtrl::PaintCell(QPainter& painter, int row, int column, const QRec
   // The badges follow the first line's text.
   const int used = laid.lines.isEmpty() ? 0 : std::min(width, TextWidth(font, laid.lines.front()));
   PaintBadges(painter, badges, QPoint(textRect.left() + used, firstTop + spacing / 2));
+}
+
+QColor CDiskListCtrl::TextColourOf(int row, int column) const {
+  const QColor own = model_->GetTextColor(row, column);
+  return own.isValid() ? own : palette().color(QPalette::Text);
 }
 
 int CDiskListCtrl::BadgesWidth(const std::vector<CellBadge>& badges) const {
@@ -546,7 +599,7 @@ void CDiskListCtrl::PaintOptions(QPainter& painter, int row, int column, const Q
   painter.setFont(TahomaFont(13));
   int x = cell.left() + kTextIndent;
   for (int i = 0; i < parts.size(); ++i) {
-    painter.setPen(model_->GetTextColor(row, column));
+    painter.setPen(TextColourOf(row, column));
     painter.drawText(QRect(x, cell.top(), cell.right() - x, cell.height()),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, parts[i]);
     if (i >= static_cast<int>(boxes.size())) break;
@@ -560,6 +613,36 @@ void CDiskListCtrl::PaintCheckBox(QPainter& painter, const QRect& box, int state
   if (checkImages_.empty()) checkImages_ = UiImageStrip(QStringLiteral("LISTCTRLCHKBOX"));
   const int index = std::clamp(state, 0, 2) + (hot ? 3 : 0);
   if (index < static_cast<int>(checkImages_.size())) painter.drawPixmap(box, checkImages_[index]);
+}
+
+int CDiskListCtrl::ButtonColumn(int row) const {
+  if (!model_ || row < 0 || row >= model_->GetCount() || model_->IsShortRow(row) || IsCaptionRow(row)) return -1;
+  for (int column = 0; column < ColumnCount(); ++column) {
+    if (columns_[column].kind == LIST_COLUMN_BUTTON && !header_->isSectionHidden(column)) return column;
+  }
+  return -1;
+}
+
+void CDiskListCtrl::focusInEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusInEvent(event);
+  // Reached by the keyboard with nothing selected: the first row is.
+  const bool byKey = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+  if (byKey && selected_ < 0 && !order_.empty()) SelectRow(order_.front());
+  ShowFocusFrame(true);
+  NotifyRow(this, DisplayPosition(selected_), QAccessible::Focus);
+}
+
+void CDiskListCtrl::focusOutEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusOutEvent(event);
+  ShowFocusFrame(false);
+}
+
+void CDiskListCtrl::ShowFocusFrame(bool focused) {
+  QPalette frame = palette();
+  frame.setColor(QPalette::WindowText,
+                 focused ? QApplication::palette(this).color(QPalette::Highlight) : uicolor::Line(frame));
+  setPalette(frame);
+  viewport()->update();
 }
 
 void CDiskListCtrl::resizeEvent(QResizeEvent* event) {
@@ -650,7 +733,12 @@ void CDiskListCtrl::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Left: horizontal->setValue(horizontal->value() - kSideScroll); break;
     case Qt::Key_Right: horizontal->setValue(horizontal->value() + kSideScroll); break;
     case Qt::Key_Space:
-      if (selected_ >= 0 && HasCheckBox(selected_)) ToggleCheckBox(selected_);
+      // Space ticks a row that has a box, else presses its button.
+      if (selected_ >= 0 && HasCheckBox(selected_)) {
+        ToggleCheckBox(selected_);
+      } else if (selected_ >= 0) {
+        PressButton(selected_);
+      }
       break;
     case Qt::Key_Return:
     case Qt::Key_Enter:

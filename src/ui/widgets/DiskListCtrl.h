@@ -13,6 +13,7 @@
 #include "ui/widgets/ListColumn.h"
 
 class CColumnHeadCtrl;
+class DiskListAccessible;
 
 class CDiskListCtrl : public QAbstractScrollArea {
   Q_OBJECT
@@ -35,6 +36,12 @@ public:
   int ColumnCount() const { return static_cast<int>(columns_.size()); }
   const ListColumn& Column(int column) const { return columns_.at(static_cast<size_t>(column)); }
   void SetColumnHidden(int column, bool hidden);
+  // The column takes what the others leave of the list's width (the
+  // others keep theirs), so that names and paths use a wide window.
+  void SetStretchColumn(int column);
+  // Column widths, order and shown columns are kept under key between
+  // runs (LayoutMemory.h); call once the columns are added.
+  void RememberColumns(const QString& key);
   bool IsColumnHidden(int column) const;
   CColumnHeadCtrl* Header() const { return header_; }
 
@@ -86,8 +93,16 @@ public:
   // the text of a cut cell.
   QString ToolTipAt(const QPoint& viewportPoint) const;
 
+  // What the keyboard and assistive tools reach of a row: its box, which
+  // toggles as a click on it does, and its push button.
+  bool HasCheckBox(int row) const;
+  void ToggleCheckBox(int row);
+  // The column of row's push button; -1 when it has none.
+  int ButtonColumn(int row) const;
+  void PressButton(int row);
+
 signals:
-  void rowAction(int id, int row);        // a button cell was clicked
+  void rowAction(int id, int row);        // a button cell was clicked, or Space on a row without a box
   void itemOpen(int id, int row);         // Enter on the selected row
   void goUp(int id);                      // Backspace
   void itemDoubleClicked(int id, int row);
@@ -106,6 +121,8 @@ protected:
   void mouseMoveEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
 private:
   enum Part { kNone, kRow, kCheckBox, kButton, kOption };
@@ -131,14 +148,15 @@ private:
   // after its text.
   QFont CellFontOf(int row, int column) const;
   int BadgesWidth(const std::vector<CellBadge>& badges) const;
+  QColor TextColourOf(int row, int column) const;
   void PaintBadges(QPainter& painter, const std::vector<CellBadge>& badges, QPoint leftMiddle);
   void Resort();
   void UpdateScrollRanges();
   void PlaceHeader();
   void ScrollIntoView(int row);
-  void ToggleCheckBox(int row);
-  bool HasCheckBox(int row) const;
   bool IsCaptionRow(int row) const;
+  // The frame takes the highlight colour while the list has the focus.
+  void ShowFocusFrame(bool focused);
   int RowTop(int position) const;
 
   void PaintEmpty(QPainter& painter);
@@ -168,4 +186,7 @@ private:
   QString emptyText_;
   Hit hover_;
   Hit pressed_;
+  // The list's accessible interface while one exists; told of new models.
+  DiskListAccessible* accessible_ = nullptr;
+  friend class DiskListAccessible;
 };

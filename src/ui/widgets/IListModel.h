@@ -40,7 +40,9 @@ public:
   // -1 no box, 0 clear, 1 ticked, 2 partly ticked.
   virtual int GetCheckState(int row) const { return -1; }
   virtual void SetCheckState(int row, int state) {}
-  virtual QColor GetTextColor(int row, int column) const { return {0x1E, 0x1E, 0x1E}; }
+  // A cell's own text colour; invalid for the list's text colour (from
+  // its palette, so that dark themes hold).
+  virtual QColor GetTextColor(int row, int column) const { return {}; }
   // A cell's own tooltip; empty for none (a cut cell then shows its text).
   virtual QString GetToolTip(int row, int column) const { return {}; }
   virtual std::vector<CellBadge> GetBadges(int row, int column) const { return {}; }

@@ -19,11 +19,15 @@ CMsgPromptWnd::CMsgPromptWnd(const QString& text, QWidget* page) : QWidget(page)
   close->setIconSize(QSize(14, 14));
   close->setAutoRaise(true);
   close->setToolTip(UiText(qm::text::kClose));
+  close->setAccessibleName(UiText(qm::text::kClose));
+  // Tab reaches it; it never takes the focus on its own.
+  close->setFocusPolicy(Qt::TabFocus);
   close->setCursor(Qt::PointingHandCursor);
   close->resize(14, 14);
   close->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; }"));
   connect(close, &QToolButton::clicked, this, &CMsgPromptWnd::Close);
   close_ = close;
+  setAccessibleName(text_);
   resize(400, kHeight);
 }
 
@@ -36,12 +40,12 @@ void CMsgPromptWnd::Close() {
 
 void CMsgPromptWnd::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.fillRect(rect(), uicolor::kPrompt);
+  painter.fillRect(rect(), palette().color(QPalette::ToolTipBase));
   const QPixmap icon = UiImage(kImageIcon);
   const QSize iconSize = icon.deviceIndependentSize().toSize();
   const QRect iconRect(QPoint(18, (height() - iconSize.height()) / 2), iconSize);
   painter.drawPixmap(iconRect, icon);
-  painter.setPen(uicolor::kText);
+  painter.setPen(palette().color(QPalette::ToolTipText));
   painter.setFont(TahomaFont(11));
   const int left = iconRect.right() + 1 + 26;
   painter.drawText(QRect(left, 0, close_->x() - left - 8, height()),

@@ -1,5 +1,5 @@
-// Byte counts as the lists show them: divided by 1024 up to four times,
-// with three significant places ("5.000 B", "12.34 MB", "1023 KB").
+// Byte counts as the windows show them: as the command line writes them
+// ("78 bytes", "66.1 MB", "4.0 GB").
 #pragma once
 
 #include <QString>

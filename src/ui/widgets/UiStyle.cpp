@@ -9,3 +9,9 @@ QFont UiFont(const QString& family, int pixelSize, int weight) {
   font.setWeight(static_cast<QFont::Weight>(weight));
   return font;
 }
+
+QColor uicolor::Blend(const QColor& a, const QColor& b, double t) {
+  return QColor::fromRgbF(static_cast<float>(a.redF() + (b.redF() - a.redF()) * t),
+                          static_cast<float>(a.greenF() + (b.greenF() - a.greenF()) * t),
+                          static_cast<float>(a.blueF() + (b.blueF() - a.blueF()) * t));
+}

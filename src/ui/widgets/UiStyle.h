@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPalette>
 
 QFont UiFont(const QString& family, int pixelSize, int weight = QFont::Normal);
 
@@ -24,4 +25,15 @@ inline const QColor kButtonCaption{0xF0, 0xF0, 0xF0};
 inline const QColor kPanel{0xEC, 0xE9, 0xD8};
 inline const QColor kLeftColumn{0xF2, 0xF2, 0xF2};
 inline const QColor kAccent{0xE8, 0x77, 0x2E};
+
+// Colours drawn from the palette, so that light and dark themes both hold:
+// t of the way from a to b.
+QColor Blend(const QColor& a, const QColor& b, double t);
+// A selected row, a row under the pointer: the highlight over the base.
+inline QColor Selection(const QPalette& p) { return Blend(p.color(QPalette::Base), p.color(QPalette::Highlight), 0.28); }
+inline QColor Hover(const QPalette& p) { return Blend(p.color(QPalette::Base), p.color(QPalette::Highlight), 0.08); }
+// Lines between rows and around lists.
+inline QColor Line(const QPalette& p) { return Blend(p.color(QPalette::Base), p.color(QPalette::Text), 0.13); }
+// Secondary text: a device's location under its name, hints.
+inline QColor Faint(const QPalette& p) { return Blend(p.color(QPalette::Base), p.color(QPalette::Text), 0.6); }
 }  // namespace uicolor

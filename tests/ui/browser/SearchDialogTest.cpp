@@ -10,6 +10,7 @@
 #include "BrowserTestTree.h"
 #include "UiTestSupport.h"
 #include "fs/FileNode.h"
+#include "fs/FileTime.h"
 #include "scan/SearchCriteria.h"
 #include "ui/browser/SearchFileDlg.h"
 #include "ui/browser/SearchFilePanels.h"
@@ -69,6 +70,11 @@ private slots:
     uint64_t to = 0;
     date->Range(1000ull * kFileTimeMonth, &from, &to);
     QCOMPARE(to - from, kFileTimeMonth);
+    // A range starts at midnight of its first day.
+    date->RangeChoice()->setChecked(true);
+    date->Range(0, &from, &to);
+    const QDate today = QDate::currentDate();
+    QCOMPARE(from, FileTimeFromCalendar(today.year(), today.month(), today.day(), 0, 0, 0, 0));
   }
 
   void locationsAndTypes() {

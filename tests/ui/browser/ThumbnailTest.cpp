@@ -127,10 +127,11 @@ private slots:
     QCOMPARE(cells.GetOverlay(1), 1);
     QCOMPARE(cells.GetOverlay(2), 2);
     QCOMPARE(cells.GetOverlay(3), -1);
-    QCOMPARE(cells.GetTextColor(3), QColor(0x50, 0x50, 0x50));
+    // Plain files take the view's text colour.
+    QVERIFY(!cells.GetTextColor(3).isValid());
     QCOMPARE(cells.GetTextColor(4), QColor(0x00, 0x00, 0xFF));
     QCOMPARE(cells.GetTextColor(5), QColor(0x00, 0xA0, 0x00));
-    QCOMPARE(list.GetTextColor(3, 0), QColor(0x1E, 0x1E, 0x1E));
+    QVERIFY(!list.GetTextColor(3, 0).isValid());
     QCOMPARE(cells.GetText(0), QStringLiteral("lost.jpg"));
     // Toggling a cell ticks its node; the list shows it as ticked (1).
     cells.ToggleCheck(3, 1);

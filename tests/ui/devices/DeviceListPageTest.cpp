@@ -93,7 +93,7 @@ private slots:
     QCOMPARE(model.GetText(0, DEVICE_COLUMN_INFO), QString());
     QCOMPARE(model.GetText(1, DEVICE_COLUMN_SCAN), QStringLiteral("SCAN"));
     QCOMPARE(model.GetSize(1, DEVICE_COLUMN_CAPACITY), uint64_t(16384) * 512);
-    QCOMPARE(page->List()->CellText(1, DEVICE_COLUMN_CAPACITY), QStringLiteral("8.000 MB"));
+    QCOMPARE(page->List()->CellText(1, DEVICE_COLUMN_CAPACITY), QStringLiteral("8.4 MB"));
   }
 
   // With the toggle on every disk shows, followed by its partitions; the

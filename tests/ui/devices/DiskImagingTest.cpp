@@ -115,7 +115,7 @@ private slots:
     QVERIFY2(answers.Texts()[0].startsWith(QStringLiteral("9 sectors of this device could not be read, in 2 ranges")),
              qPrintable(answers.Texts()[0]));
     QCOMPARE(watcher.title, UiText(3404));
-    QCOMPARE(watcher.outcome, UiText(3429).arg(QStringLiteral("4.500 KB")));
+    QCOMPARE(watcher.outcome, UiText(3429).arg(QStringLiteral("4.6 KB")));
     QVERIFY(HasColor(watcher.columns, '+'));
     QVERIFY(HasColor(watcher.columns, '-'));
     QVERIFY(!HasColor(watcher.columns, '?'));

@@ -32,11 +32,13 @@ private slots:
   void savingSizeText_data() {
     QTest::addColumn<uint64_t>("bytes");
     QTest::addColumn<QString>("text");
-    QTest::newRow("zero") << uint64_t{0} << QStringLiteral("0 Byte");
-    QTest::newRow("below 1 KiB") << uint64_t{1023} << QStringLiteral("1023 Byte");
-    QTest::newRow("KiB") << uint64_t{1536} << QStringLiteral("1.50 KB");
-    QTest::newRow("10 MiB") << 10 * kMiB << QStringLiteral("10.00 MB");
-    QTest::newRow("3 GiB") << 3 * kGiB << QStringLiteral("3.00 GB");
+    // As the lists and the command line write sizes.
+    QTest::newRow("zero") << uint64_t{0} << QStringLiteral("0 bytes");
+    QTest::newRow("below 1 KB") << uint64_t{999} << QStringLiteral("999 bytes");
+    QTest::newRow("1023") << uint64_t{1023} << QStringLiteral("1.0 KB");
+    QTest::newRow("KiB") << uint64_t{1536} << QStringLiteral("1.5 KB");
+    QTest::newRow("10 MiB") << 10 * kMiB << QStringLiteral("10.5 MB");
+    QTest::newRow("3 GiB") << 3 * kGiB << QStringLiteral("3.2 GB");
   }
 
   void savingSizeText() {
@@ -92,8 +94,8 @@ private slots:
     const QString calculating = UiText(318);
     QCOMPARE(dialog.BeginRecovery(3, 10 * kMiB), 0);
     uitest::Settle();
-    QCOMPARE(dialog.TotalText(), QStringLiteral("10.00 MB"));
-    QCOMPARE(dialog.SavedText(), QStringLiteral("0 Byte"));
+    QCOMPARE(dialog.TotalText(), QStringLiteral("10.5 MB"));
+    QCOMPARE(dialog.SavedText(), QStringLiteral("0 bytes"));
 
     struct Step {
       int64_t at;
@@ -102,10 +104,10 @@ private slots:
       QString elapsed;
       QString saved;
     } steps[] = {
-        {1000, kMiB, calculating, QStringLiteral("00:00:01"), QStringLiteral("1.00 MB")},
-        {1500, kMiB, calculating, QStringLiteral("00:00:01"), QStringLiteral("1.00 MB")},  // too soon
-        {4999, kMiB, calculating, QStringLiteral("00:00:04"), QStringLiteral("3.00 MB")},
-        {6000, kMiB, QStringLiteral("00:00:10"), QStringLiteral("00:00:06"), QStringLiteral("4.00 MB")},
+        {1000, kMiB, calculating, QStringLiteral("00:00:01"), QStringLiteral("1.0 MB")},
+        {1500, kMiB, calculating, QStringLiteral("00:00:01"), QStringLiteral("1.0 MB")},  // too soon
+        {4999, kMiB, calculating, QStringLiteral("00:00:04"), QStringLiteral("3.1 MB")},
+        {6000, kMiB, QStringLiteral("00:00:10"), QStringLiteral("00:00:06"), QStringLiteral("4.2 MB")},
     };
     for (const Step& s : steps) {
       now = s.at;
@@ -182,11 +184,11 @@ private slots:
       return true;
     };
     CSelPathSaveFilesDlg dialog(nullptr, nullptr, tree.root.get(), source);
-    QCOMPARE(dialog.SummaryText(), QStringLiteral("You have 1.500 KB selected in 3 files"));
+    QCOMPARE(dialog.SummaryText(), QStringLiteral("You have 1.5 KB selected in 3 files"));
     QCOMPARE(dialog.Path(), QString());
-    QCOMPARE(dialog.SpaceText(), QStringLiteral("Required Space: 1.500 KB     Free Space:0.000 B     Total Space:0.000 B"));
+    QCOMPARE(dialog.SpaceText(), QStringLiteral("Required Space: 1.5 KB     Free Space:0 bytes     Total Space:0 bytes"));
     dialog.SelectPath(QStringLiteral("/tmp"));
-    QCOMPARE(dialog.SpaceText(), QStringLiteral("Required Space: 1.500 KB     Free Space:1.000 GB     Total Space:2.000 GB"));
+    QCOMPARE(dialog.SpaceText(), QStringLiteral("Required Space: 1.5 KB     Free Space:1.1 GB     Total Space:2.1 GB"));
   }
 
   void theResultDialog() {
@@ -194,7 +196,7 @@ private slots:
     CSaveCompleteDlg done(nullptr, folder, 3, 1536, false);
     QCOMPARE(done.Title(), QStringLiteral("Saving is completed."));
     QCOMPARE(done.Lines(), (QStringList{QStringLiteral("3 files have already been recovered."),
-                                        QStringLiteral("Total recovered size 1.500 KB."),
+                                        QStringLiteral("Total recovered size 1.5 KB."),
                                         QStringLiteral("Files are saved in: ")}));
     QVERIFY(done.OpenButton()->isDefault());
     QVERIFY(done.Link()->text().contains(QStringLiteral("file:///media/backup/photos/CARD_000")));
@@ -218,7 +220,7 @@ private slots:
     outcomes[3].path = "/t/d.jpg";
     CSaveCompleteDlg done(nullptr, QStringLiteral("/t"), 2, 4096, false, outcomes);
     QCOMPARE(done.Lines(), (QStringList{QStringLiteral("2 files have already been recovered."),
-                                        QStringLiteral("Total recovered size 4.000 KB."),
+                                        QStringLiteral("Total recovered size 4.1 KB."),
                                         QStringLiteral("1 file has unreadable parts."),
                                         QStringLiteral("1 file could not be saved."),
                                         QStringLiteral("Files are saved in: ")}));

@@ -1,6 +1,6 @@
 // The scan and tree panels with their callbacks: placement, the bar's
 // scale, the 301 ms filter and the time-left text, the elapsed times,
-// Enter and Escape, and both cancel questions.
+// Enter and Escape (which asks as Cancel does), and both cancel questions.
 #include <QKeyEvent>
 #include <QProgressBar>
 #include <QSignalSpy>
@@ -108,42 +108,47 @@ private slots:
     uitest::Settle();
     // 900 left after 100,301 ms for 100: (900 * 1003 / 100) * 100 = 902,700.
     QCOMPARE(RemainingMs(1000, 100, 100301), int64_t(902700));
-    QCOMPARE(panel.EstimateText(), QStringLiteral("0:15:2"));
+    QCOMPARE(panel.EstimateText(), QStringLiteral("00:15:02"));
     clock.now += 400;
     callback.SetPosition(1000);
     uitest::Settle();
-    QCOMPARE(panel.EstimateText(), QStringLiteral("0:0:0"));
-    QCOMPARE(ShortHmsText(3600000 + 61000), QStringLiteral("1:1:1"));
+    QCOMPARE(panel.EstimateText(), QStringLiteral("00:00:00"));
   }
 
   void elapsedTimeCountsSeconds() {
     CCardMainFrame frame(QStringLiteral("c"), nullptr, NoDisks());
     CIntelligentSearchCallback callback;
     CIntelligentSearchingDialog panel(&frame, &callback);
-    QCOMPARE(panel.ElapsedText(), QStringLiteral("0:0:0"));
+    QCOMPARE(panel.ElapsedText(), QStringLiteral("00:00:00"));
     for (int i = 0; i < 61; ++i) panel.Tick();
-    QCOMPARE(panel.ElapsedText(), QStringLiteral("0:1:1"));
+    QCOMPARE(panel.ElapsedText(), QStringLiteral("00:01:01"));
     for (int i = 61; i < 3600; ++i) panel.Tick();
-    QCOMPARE(panel.ElapsedText(), QStringLiteral("1:0:0"));
+    QCOMPARE(panel.ElapsedText(), QStringLiteral("01:00:00"));
   }
 
-  void enterAndEscapeDoNothing() {
+  // Enter never ends the scan; Escape asks as Cancel does, wherever the
+  // focus is in the window.
+  void enterDoesNothingAndEscapeAsks() {
     CCardMainFrame frame(QStringLiteral("c"), nullptr, NoDisks());
     frame.show();
     CIntelligentSearchCallback callback;
     CIntelligentSearchingDialog panel(&frame, &callback);
     uitest::Settle();
-    uitest::MessageBoxAnswerer answers(QMessageBox::Yes);
+    uitest::MessageBoxAnswerer answers(QMessageBox::No);
     for (QWidget* target : {static_cast<QWidget*>(panel.CancelButton()), static_cast<QWidget*>(&panel),
                             static_cast<QWidget*>(&frame)}) {
-      for (int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
-        QTest::keyClick(target, static_cast<Qt::Key>(key));
-      }
+      for (int key : {Qt::Key_Return, Qt::Key_Enter}) QTest::keyClick(target, static_cast<Qt::Key>(key));
     }
     uitest::Settle();
     QVERIFY(answers.Texts().isEmpty());
+    QTest::keyClick(&frame, Qt::Key_Escape);
+    QVERIFY(uitest::WaitFor([&] { return answers.Texts().size() == 1; }));
+    QCOMPARE(answers.Texts(), QStringList{QStringLiteral("Do you want to stop scanning?")});
     QVERIFY(!callback.IsCancelled());
     QVERIFY(panel.isVisible());
+    answers.SetAnswer(QMessageBox::Yes);
+    QTest::keyClick(panel.CancelButton(), Qt::Key_Escape);
+    QVERIFY(uitest::WaitFor([&] { return callback.IsCancelled(); }));
     QVERIFY(frame.isVisible());
   }
 

@@ -93,16 +93,15 @@ private slots:
   void sizeText_data() {
     QTest::addColumn<quint64>("bytes");
     QTest::addColumn<QString>("text");
-    QTest::newRow("zero") << quint64(0) << "0.000 B";
-    QTest::newRow("five") << quint64(5) << "5.000 B";
-    QTest::newRow("under 100") << quint64(99) << "99.00 B";
-    QTest::newRow("under 1000") << quint64(999) << "999.0 B";
-    QTest::newRow("1023 stays bytes") << quint64(1023) << "1023 B";
-    QTest::newRow("one KiB") << quint64(1024) << "1.000 KB";
-    QTest::newRow("12,940,000") << quint64(12940000) << "12.34 MB";
-    QTest::newRow("card") << quint64(63) * 1024 * 1024 << "63.00 MB";
-    QTest::newRow("GiB") << (quint64(3) << 30) << "3.000 GB";
-    QTest::newRow("four divisions at most") << (quint64(1500) << 40) << "1500 TB";
+    // 1000-based, one decimal, as the command line writes them.
+    QTest::newRow("zero") << quint64(0) << "0 bytes";
+    QTest::newRow("78") << quint64(78) << "78 bytes";
+    QTest::newRow("999") << quint64(999) << "999 bytes";
+    QTest::newRow("1000") << quint64(1000) << "1.0 KB";
+    QTest::newRow("rounds up a unit") << quint64(999950) << "1.0 MB";
+    QTest::newRow("volume") << quint64(66060288) << "66.1 MB";
+    QTest::newRow("card") << quint64(4000000000) << "4.0 GB";
+    QTest::newRow("TB") << quint64(2500000000000) << "2.5 TB";
   }
   void sizeText() {
     QFETCH(quint64, bytes);
@@ -115,7 +114,7 @@ private slots:
     model.rows = {{"a", 12940000, false, false, 0, 42, 0, 7, "x"}, {"b", 0, false, false, 0, -1, 1700000000, 0, ""}};
     auto list = MakeList(&model);
     list->SetColumnFormat(4, [](int v) { return QStringLiteral("#%1").arg(v); }, {});
-    QCOMPARE(list->CellText(0, 1), QStringLiteral("12.34 MB"));
+    QCOMPARE(list->CellText(0, 1), QStringLiteral("12.9 MB"));
     QCOMPARE(list->CellText(0, 2), QStringLiteral("42"));
     QCOMPARE(list->CellText(0, 3), QString());  // no time
     QCOMPARE(list->CellText(1, 3),
