@@ -54,6 +54,9 @@ struct ScanReport {
   SectorRanges unreadable;
   // The scan ended for want of memory (no tree is returned then).
   bool outOfMemory = false;
+  // Carved files left out because a deleted file of the tree is the same
+  // bytes (listed under its name instead).
+  uint64_t carvedCopies = 0;
 };
 
 // Scans device and returns the tree (the caller owns it), or null when

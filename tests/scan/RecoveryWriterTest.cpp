@@ -276,6 +276,25 @@ TEST(RecoveryWriter, SafeNamesAreSingleComponentsOfBoundedLength) {
       {std::wstring(L"x\0y", 3), "x_y"},
   };
   for (const Case& c : cases) EXPECT_EQ(MakeSafeFileName(c.in), c.out);
+  // Control characters never reach a name; what Windows keeps out of names
+  // only where the target keeps its rules.
+  const struct {
+    std::wstring in;
+    std::string anyTarget;
+    std::string windowsTarget;
+  } targets[] = {
+      {L"a:b*c?.jpg", "a:b*c?.jpg", "a_b_c_.jpg"},
+      {L"back\\slash|\"q\"<>.jpg", "back\\slash|\"q\"<>.jpg", "back_slash__q___.jpg"},
+      {L"esc\x1b[2J\x07.jpg", "esc_[2J_.jpg", "esc_[2J_.jpg"},
+      {L"del\x7f\x85.jpg", "del__.jpg", "del__.jpg"},
+      {L"ends in dots. . ", "ends in dots. . ", "ends in dots____"},
+      {L"Trip 2024:05", "Trip 2024:05", "Trip 2024_05"},
+      {L"..", "__", "__"},
+  };
+  for (const auto& t : targets) {
+    EXPECT_EQ(MakeSafeFileName(t.in, false), t.anyTarget);
+    EXPECT_EQ(MakeSafeFileName(t.in, true), t.windowsTarget);
+  }
   // 300 two-byte characters: cut to 255 bytes on a character boundary,
   // keeping the extension.
   std::string longName = MakeSafeFileName(std::wstring(300, L'\u00e9') + L".jpg");
