@@ -111,13 +111,21 @@ uint64_t DropCarvedCopies(CFileNode* root) {
     if (!volume->IsFileSystemRoot() || volume->GetFileSystemType() == FS_RAW) continue;
     std::multimap<uint64_t, const CFileNode*> deleted;
     bool built = false;
-    for (CFileNode* c = volume->GetFirstChild(); c; c = c->GetNextSibling()) {
-      if (!c->IsFileSystemRoot() || c->GetFileSystemType() != FS_RAW) continue;
-      if (!built) {
-        deleted = DeletedFilesByStart(volume);
-        built = true;
+    for (CFileNode* c = volume->GetFirstChild(); c;) {
+      CFileNode* next = c->GetNextSibling();
+      if (c->IsFileSystemRoot() && c->GetFileSystemType() == FS_RAW) {
+        if (!built) {
+          deleted = DeletedFilesByStart(volume);
+          built = true;
+        }
+        const uint64_t inside = deleted.empty() ? 0 : DropIn(c, deleted);
+        dropped += inside;
+        if (inside > 0 && !c->GetFirstChild()) {
+          volume->RemoveChild(c);
+          delete c;
+        }
       }
-      if (!deleted.empty()) dropped += DropIn(c, deleted);
+      c = next;
     }
   }
   return dropped;

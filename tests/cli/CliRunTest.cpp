@@ -241,8 +241,11 @@ void ExpectSavedSizes(const std::string& json) {
     std::error_code ec;
     const uint64_t onDisk = fs::file_size(f.savedAs, ec);
     EXPECT_FALSE(ec) << f.line;
-    if (f.outcome == "complete") EXPECT_EQ(onDisk, f.size) << f.line;
-    if (f.outcome == "damaged") EXPECT_LE(onDisk, f.size) << f.line;
+    if (f.outcome == "complete") {
+      EXPECT_EQ(onDisk, f.size) << f.line;
+    } else {
+      EXPECT_LE(onDisk, f.size) << f.line;
+    }
   }
 }
 
@@ -786,7 +789,9 @@ TEST(CliRun, FilesOverwrittenByLaterFilesAreNeverCalledComplete) {
   }
   ExpectSavedSizes(json);
   for (const auto& [sha, fate] : fateOf) {
-    if (fate != "overwritten") EXPECT_EQ(complete.count(sha), 1u) << fate << " " << sha;
+    if (fate != "overwritten") {
+      EXPECT_EQ(complete.count(sha), 1u) << fate << " " << sha;
+    }
   }
   EXPECT_EQ(notComplete, 4u) << r.out;
   // A1 to A3 lie wholly under NEW1.BIN; A4's first cluster is NEW2.BIN's.
@@ -867,4 +872,21 @@ TEST(CliRun, NamesOnAFatTargetKeepToWindowsRules) {
   }
   for (const auto& [path, sha] : expected) EXPECT_EQ(saved.count(sha), 1u) << path;
   EXPECT_TRUE(fs::is_directory(mnt / "saved" / "1 NTFS" / "Trip 2024_05")) << r.out;
+}
+
+// A deleted photo the folder entry still names is carved as well where its
+// clusters begin: it is listed and saved once, under its name.
+TEST(CliRun, CarvedCopiesOfListedDeletedFilesAreLeftOut) {
+  QM_FIXTURE(image, "fat32_card");
+  qmtest::TempDir work;
+  const std::string json = (work.path() / "scan.json").string();
+  Outcome scan = Recover("scan '" + image + "' --list --json '" + json + "'");
+  EXPECT_EQ(scan.code, 0) << scan.err;
+  EXPECT_NE(scan.out.find("\n2 carved files left out: deleted files listed under their names hold the same bytes\n"),
+            std::string::npos)
+      << scan.out;
+  EXPECT_EQ(scan.out.find("FILE001.JPG"), std::string::npos) << scan.out;
+  EXPECT_NE(scan.out.find("IMG_0002.JPG  4619  [deleted, name restored]"), std::string::npos) << scan.out;
+  EXPECT_NE(ReadText(json).find("\"carved_copies_left_out\": 2,"), std::string::npos);
+  EXPECT_EQ(SavedFiles(json).size(), 138u);
 }

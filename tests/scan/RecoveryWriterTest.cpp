@@ -312,7 +312,8 @@ TEST(RecoveryWriter, ShortExtentsUnitsPastTheEndAndCancel) {
   qmtest::TempDir target;
   const std::vector<uint8_t> frag = qmtest::ReadFileBytes((card.dir / "orig/frag.bin").string());
 
-  // Extents covering less than the size: a shorter file, no error.
+  // Extents covering less than the size: a shorter file, told as damaged
+  // with what is missing.
   CFileNode* shortFile = File(card.root.get(), L"short.bin", 30000, FatRuns("19-22"));
   RecordingCallback callback;
   RecoveryJob job;
@@ -321,7 +322,9 @@ TEST(RecoveryWriter, ShortExtentsUnitsPastTheEndAndCancel) {
   FileOutcome outcome;
   const std::string shortPath = (target.path() / "short.bin").string();
   EXPECT_EQ(WriteRecoveredFile(job, shortFile, shortPath, &outcome), RECOVER_DONE);
-  EXPECT_EQ(outcome.kind, FILE_COMPLETE);
+  EXPECT_EQ(outcome.kind, FILE_DAMAGED);
+  EXPECT_EQ(outcome.missingBytes, 30000u - 8192u);
+  EXPECT_EQ(outcome.unreadableBytes, 0u);
   EXPECT_EQ(qmtest::ReadFileBytes(shortPath), std::vector<uint8_t>(frag.begin(), frag.begin() + 8192));
 
   // Units past the end of the device read as zeros, and say so.
