@@ -42,8 +42,10 @@ std::string JoinWithSuffix(const std::string& stem, const std::string& suffix, c
 bool TakesOnlyWindowsNames(const std::string& path) {
   TargetMount mount;
   if (!FindMount(path, &mount)) return false;
-  // ntfs-3g and exfat-fuse mount as "fuseblk".
-  for (const char* type : {"vfat", "msdos", "exfat", "ntfs", "ntfs3", "fuseblk", "fuse.fusefat", "fuse.exfat"}) {
+  // ntfs-3g and exfat-fuse mount as "fuseblk" over a device and as "fuse"
+  // over an image file; other FUSE file systems name themselves
+  // ("fuse.sshfs").
+  for (const char* type : {"vfat", "msdos", "exfat", "ntfs", "ntfs3", "fuseblk", "fuse", "fuse.fusefat", "fuse.exfat"}) {
     if (mount.fileSystem == type) return true;
   }
   return false;

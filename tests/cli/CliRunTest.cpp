@@ -841,19 +841,18 @@ TEST(CliRun, NamesATargetCannotHoldAreSavedSafelyAndReported) {
   }
 }
 
-// On a FAT target the characters Windows keeps out of names, and trailing
-// dots, are replaced as well.
-TEST(CliRun, NamesOnAFatTargetKeepToWindowsRules) {
+// On an NTFS, exFAT or FAT target the characters Windows keeps out of
+// names, and trailing dots, are replaced as well.
+TEST(CliRun, NamesOnAWindowsTargetKeepToItsRules) {
   if (geteuid() != 0) GTEST_SKIP() << "FUSE mounts need root";
-  if (qmtest::RunCommand("command -v fusefat >/dev/null") != 0) GTEST_SKIP() << "fusefat is not installed";
   QM_FIXTURE(image, "names_ntfs");
   qmtest::TempDir work;
-  const std::string fat = (work.path() / "fat.img").string();
+  const std::string ntfs = (work.path() / "ntfs.img").string();
   const fs::path mnt = work.path() / "mnt";
   fs::create_directory(mnt);
-  if (qmtest::RunCommand("truncate -s 8M '" + fat + "' && mkfs.fat -F 16 '" + fat + "' >/dev/null 2>&1") != 0 ||
-      qmtest::RunCommand("fusefat -o rw+ '" + fat + "' '" + mnt.string() + "' 2>/dev/null") != 0) {
-    GTEST_SKIP() << "cannot mount a FAT image through fusefat here";
+  if (qmtest::RunCommand("truncate -s 16M '" + ntfs + "' && mkntfs -F -q '" + ntfs + "' >/dev/null 2>&1") != 0 ||
+      qmtest::RunCommand("ntfs-3g '" + ntfs + "' '" + mnt.string() + "' 2>/dev/null") != 0) {
+    GTEST_SKIP() << "cannot mount an NTFS image through ntfs-3g here";
   }
   struct Unmount {
     std::string where;
