@@ -173,7 +173,8 @@ void PrintSummary(std::FILE* out, const std::vector<FileSystemSummary>& summarie
 
 void PrintCarvedCopies(std::FILE* out, const ScanReport& report) {
   if (report.carvedCopies == 0) return;
-  std::fprintf(out, "%s\n", CliText(qm::text::kCarvedFilesLeftOutDeleted, {std::to_string(report.carvedCopies)}).c_str());
+  const std::string line = CliText(qm::text::kCarvedFilesLeftOutDeleted, {std::to_string(report.carvedCopies)});
+  std::fprintf(out, "%s\n", line.c_str());
 }
 
 void PrintTree(std::FILE* out, CFileNode* root) {
@@ -218,9 +219,11 @@ std::string OutcomeJson(const FileOutcome& o) {
   std::string out = ", \"outcome\": \"" + std::string(OutcomeWord(o.kind)) + "\", \"original_name\": " + Json(o.name) +
                     ", \"saved_as\": ";
   out += o.kind == FILE_FAILED ? "null" : Json(o.path);
-  out += ", \"unreadable_bytes\": " + std::to_string(o.unreadableBytes) + ", \"unreadable\": " + PartsJson(o.unreadable);
+  out += ", \"unreadable_bytes\": " + std::to_string(o.unreadableBytes);
+  out += ", \"unreadable\": " + PartsJson(o.unreadable);
   out += ", \"missing_bytes\": " + std::to_string(o.missingBytes);
-  out += ", \"overwritten_bytes\": " + std::to_string(o.overwrittenBytes) + ", \"overwritten\": " + PartsJson(o.overwritten);
+  out += ", \"overwritten_bytes\": " + std::to_string(o.overwrittenBytes);
+  out += ", \"overwritten\": " + PartsJson(o.overwritten);
   out += ", \"shared_with\": ";
   out += o.sharedWith.empty() ? "null" : Json(o.sharedWith);
   out += ", \"reason\": ";

@@ -16,9 +16,6 @@
 
 namespace {
 
-// Depth first in sibling order, with an explicit stack: a crafted disk can
-// nest folders deeper than a recursive walk could go. A folder that could
-// not be created is absent (not open); its files go to the target folder.
 // A file whose every byte lies where another file holds the sectors is not
 // written: what stands there is that file's.
 bool OverwrittenWhole(const qm::ClaimsOnFile& on, const IFileProperties* record, FileOutcome* outcome) {
@@ -30,6 +27,9 @@ bool OverwrittenWhole(const qm::ClaimsOnFile& on, const IFileProperties* record,
   return true;
 }
 
+// Depth first in sibling order, with an explicit stack: a crafted disk can
+// nest folders deeper than a recursive walk could go. A folder that could
+// not be created is absent (not open); its files go to the target folder.
 int WalkTree(RecoveryJob& job, CFileNode* top, TargetFolder topFolder, const TargetFolder& target,
              const qm::ClusterClaims& claims, bool windowsNames) {
   struct Frame {

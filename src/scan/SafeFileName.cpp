@@ -45,7 +45,8 @@ bool TakesOnlyWindowsNames(const std::string& path) {
   // ntfs-3g and exfat-fuse mount as "fuseblk" over a device and as "fuse"
   // over an image file; other FUSE file systems name themselves
   // ("fuse.sshfs").
-  for (const char* type : {"vfat", "msdos", "exfat", "ntfs", "ntfs3", "fuseblk", "fuse", "fuse.fusefat", "fuse.exfat"}) {
+  for (const char* type :
+       {"vfat", "msdos", "exfat", "ntfs", "ntfs3", "fuseblk", "fuse", "fuse.fusefat", "fuse.exfat"}) {
     if (mount.fileSystem == type) return true;
   }
   return false;
