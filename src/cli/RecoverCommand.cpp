@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "cli/TargetCheck.h"
 #include "cli/TerminalText.h"
 #include "cli/TreeReport.h"
+#include "fs/FileNode.h"
 #include "scan/RecoverCheckedTree.h"
 #include "scan/RecoveryJob.h"
 
@@ -21,25 +23,43 @@ namespace {
 
 constexpr size_t kPartsShown = 4;
 
-std::string PartsText(const FileOutcome& o) {
+std::string PartsText(const std::vector<FilePart>& parts) {
   std::string text;
-  for (size_t i = 0; i < o.unreadable.size() && i < kPartsShown; ++i) {
-    const FilePart& p = o.unreadable[i];
+  for (size_t i = 0; i < parts.size() && i < kPartsShown; ++i) {
+    const FilePart& p = parts[i];
     if (i > 0) text += ", ";
     text += std::to_string(p.offset) + "-" + std::to_string(p.offset + p.length - 1);
   }
-  if (o.unreadable.size() > kPartsShown) text += ", ...";
+  if (parts.size() > kPartsShown) text += ", ...";
   return text;
 }
 
-// One line for each file that is not a complete copy.
+// One line for each file that is not a complete copy, one for each thing
+// wrong with a damaged one.
 void PrintIncompleteFiles(const RecoveryJob& job) {
   for (const FileOutcome& o : job.outcomes) {
     const std::string path = TerminalText(o.path);
     if (o.kind == FILE_DAMAGED) {
-      std::printf("%s\n", CliText(qm::text::kDamagedBytesUnreadableWrittenAs,
-                                  {path, std::to_string(o.unreadableBytes), PartsText(o)})
-                              .c_str());
+      if (o.unreadableBytes > 0) {
+        std::printf("%s\n", CliText(qm::text::kDamagedBytesUnreadableWrittenAs,
+                                    {path, std::to_string(o.unreadableBytes), PartsText(o.unreadable)})
+                                .c_str());
+      }
+      if (o.overwrittenBytes > 0) {
+        std::printf("%s\n", CliText(qm::text::kDamagedBytesOverwrittenByAnother,
+                                    {path, std::to_string(o.overwrittenBytes), PartsText(o.overwritten)})
+                                .c_str());
+      }
+      if (o.missingBytes > 0) {
+        const uint64_t size = o.node && o.node->GetRecord() ? o.node->GetRecord()->GetSize() : 0;
+        std::printf("%s\n", CliText(qm::text::kDamagedCutShortOfBytes,
+                                    {path, std::to_string(size - o.missingBytes), std::to_string(size)})
+                                .c_str());
+      }
+      if (!o.sharedWith.empty()) {
+        std::printf("%s\n",
+                    CliText(qm::text::kDamagedOnTheSameSectors, {path, TerminalText(o.sharedWith)}).c_str());
+      }
     } else if (o.kind == FILE_FAILED) {
       std::printf("%s\n", CliText(qm::text::kFailed, {path, TerminalText(FailureText(o))}).c_str());
     }
@@ -53,8 +73,16 @@ std::string SummaryLine(const RecoveryJob& job, uint32_t ticked, bool cancelled)
   std::string line = CliText(cancelled ? qm::text::kCancelledAfterSavingOfFiles : qm::text::kSavedOfFiles,
                              {complete, std::to_string(ticked)});
   const size_t damaged = job.Count(FILE_DAMAGED);
-  if (damaged == 1) line += CliText(qm::text::k1HasUnreadableParts);
-  if (damaged > 1) line += CliText(qm::text::kHaveUnreadableParts, {std::to_string(damaged)});
+  // Unreadable parts are the common case on a failing card; other damage
+  // is named on the files' own lines.
+  const bool onlyUnreadable = std::all_of(job.outcomes.begin(), job.outcomes.end(), [](const FileOutcome& o) {
+    return o.kind != FILE_DAMAGED || (o.missingBytes == 0 && o.overwrittenBytes == 0 && o.sharedWith.empty());
+  });
+  if (damaged == 1) line += CliText(onlyUnreadable ? qm::text::k1HasUnreadableParts : qm::text::k1IsDamaged);
+  if (damaged > 1) {
+    line += CliText(onlyUnreadable ? qm::text::kHaveUnreadableParts : qm::text::kAreDamaged,
+                    {std::to_string(damaged)});
+  }
   if (const size_t failed = job.Count(FILE_FAILED))
     line += CliText(qm::text::kCouldNotBeSaved, {std::to_string(failed)});
   return line;
@@ -96,6 +124,7 @@ int RunRecover(const CliOptions& options) {
     std::printf("%s\n", unreadable.c_str());
   }
   PrintSummary(stdout, SummariseTree(root));
+  PrintCarvedCopies(stdout, scanned.report);
   if (!scanned.stoppedError.empty()) {
     std::fprintf(stderr, "quillmark-recover: %s; %s\n", scanned.stoppedError.c_str(),
                  CliText(qm::text::kNothingWasSavedTheFiles).c_str());

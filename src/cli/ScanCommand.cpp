@@ -72,6 +72,7 @@ int RunScan(const CliOptions& options) {
   PrintPartitions(stdout, scanned.report);
   const auto summaries = SummariseTree(scanned.root.get());
   PrintSummary(stdout, summaries);
+  PrintCarvedCopies(stdout, scanned.report);
   if (options.list) PrintTree(stdout, scanned.root.get());
   if (!options.jsonPath.empty() &&
       !WriteJson(options.jsonPath, sourcePath, sectors, scanned.report, scanned.root.get(), &error)) {

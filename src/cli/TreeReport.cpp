@@ -172,6 +172,12 @@ void PrintSummary(std::FILE* out, const std::vector<FileSystemSummary>& summarie
   }
 }
 
+void PrintCarvedCopies(std::FILE* out, const ScanReport& report) {
+  if (report.carvedCopies == 0) return;
+  const std::string line = CliText(qm::text::kCarvedFilesLeftOutDeleted, {std::to_string(report.carvedCopies)});
+  std::fprintf(out, "%s\n", line.c_str());
+}
+
 void PrintTree(std::FILE* out, CFileNode* root) {
   std::fprintf(out, "%s/\n", TerminalText(Name(root)).c_str());
   Walk(root, [&](CFileNode* n, size_t depth, const std::string&) {
@@ -199,17 +205,29 @@ const char* OutcomeWord(FileOutcomeKind kind) {
   }
 }
 
-std::string OutcomeJson(const FileOutcome& o) {
-  std::string out = ", \"outcome\": \"" + std::string(OutcomeWord(o.kind)) + "\", \"saved_as\": ";
-  out += o.kind == FILE_FAILED ? "null" : Json(o.path);
-  out += ", \"unreadable_bytes\": " + std::to_string(o.unreadableBytes) + ", \"unreadable\": [";
+std::string PartsJson(const std::vector<FilePart>& parts) {
+  std::string out = "[";
   const char* sep = "";
-  for (const FilePart& part : o.unreadable) {
+  for (const FilePart& part : parts) {
     out += sep;
     out += "{\"offset\": " + std::to_string(part.offset) + ", \"length\": " + std::to_string(part.length) + "}";
     sep = ", ";
   }
-  out += "], \"reason\": ";
+  return out + "]";
+}
+
+std::string OutcomeJson(const FileOutcome& o) {
+  std::string out = ", \"outcome\": \"" + std::string(OutcomeWord(o.kind)) + "\", \"original_name\": " + Json(o.name) +
+                    ", \"saved_as\": ";
+  out += o.kind == FILE_FAILED ? "null" : Json(o.path);
+  out += ", \"unreadable_bytes\": " + std::to_string(o.unreadableBytes);
+  out += ", \"unreadable\": " + PartsJson(o.unreadable);
+  out += ", \"missing_bytes\": " + std::to_string(o.missingBytes);
+  out += ", \"overwritten_bytes\": " + std::to_string(o.overwrittenBytes);
+  out += ", \"overwritten\": " + PartsJson(o.overwritten);
+  out += ", \"shared_with\": ";
+  out += o.sharedWith.empty() ? "null" : Json(o.sharedWith);
+  out += ", \"reason\": ";
   out += o.kind == FILE_FAILED ? Json(FailureText(o)) : "null";
   return out;
 }
@@ -238,7 +256,7 @@ bool WriteJson(const std::string& path, const std::string& source, uint64_t sect
     out << sep << "{\"first\": " << r.first << ", \"count\": " << r.count << "}";
     sep = ", ";
   }
-  out << "]},\n  \"filesystems\": [";
+  out << "]},\n  \"carved_copies_left_out\": " << report.carvedCopies << ",\n  \"filesystems\": [";
   sep = "\n";
   for (const FileSystemSummary& s : SummariseTree(root)) {
     out << sep << "    {\"name\": " << Json(s.name) << ", \"type\": " << Json(FileSystemNameA(s.type))

@@ -34,6 +34,9 @@ std::string UnreadableLine(const SectorRanges& unreadable);
 
 void PrintPartitions(std::FILE* out, const ScanReport& report);
 void PrintSummary(std::FILE* out, const std::vector<FileSystemSummary>& summaries);
+// How many carved files were left out as copies of listed deleted files;
+// nothing when none were.
+void PrintCarvedCopies(std::FILE* out, const ScanReport& report);
 // The tree below root, one entry a line, with sizes and states.
 void PrintTree(std::FILE* out, CFileNode* root);
 

@@ -16,7 +16,9 @@
 #include "fs/SearchBudget.h"
 #include "raw/RawFolderBuilder.h"
 #include "scan/AlternativeCopies.h"
+#include "scan/CarvedCopies.h"
 #include "scan/CombinedScan.h"
+#include "scan/KnownDamage.h"
 #include "scan/IIntelligentSearchCallback.h"
 #include "scan/PruneZeroSizeFiles.h"
 #include "scan/RootNode.h"
@@ -144,6 +146,9 @@ CFileSystemNode* BuildTree(IStorageDev* device, const PartitionEntry* chosen,
     if (raw) root->AddChild(raw);
   }
 
+  const uint64_t copies = qm::DropCarvedCopies(root.get());
+  if (report) report->carvedCopies = copies;
+  qm::MarkKnownDamage(root.get(), report ? report->unreadable : damage.unreadable);
   root->RecomputeStatistics();
   PruneZeroSizeFiles(root.get());
   return root.release();

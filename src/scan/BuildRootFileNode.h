@@ -58,6 +58,9 @@ struct ScanReport {
   // ended there and the trees hold what was read before. UINT64_MAX when
   // it answered to the end.
   uint64_t stoppedAt = UINT64_MAX;
+  // Carved files left out because a deleted file of the tree is the same
+  // bytes (listed under its name instead).
+  uint64_t carvedCopies = 0;
 };
 
 // Scans device and returns the tree (the caller owns it), or null when

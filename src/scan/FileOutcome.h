@@ -26,6 +26,8 @@ enum FileFailReason {
   FAIL_TOO_LARGE = 3009,          // "too large for the target's file system"
   FAIL_OUT_OF_MEMORY = 3010,      // "out of memory"
   FAIL_CHANGED = 3850,            // "changed since the scan" (its start differs from the saved scan's)
+  FAIL_OVERWRITTEN = 3800,        // "overwritten by another file"
+  FAIL_LONGER = 3801,             // "more bytes came out than its size"
 };
 
 // A part of a file, in bytes from its start.
@@ -38,9 +40,14 @@ struct FilePart {
 struct FileOutcome {
   const CFileNode* node = nullptr;  // the file in the tree (not owned)
   FileOutcomeKind kind = FILE_COMPLETE;
+  std::string name;                   // its name as the disk gives it (UTF-8), which path may not hold
   std::string path;                   // where it was saved, or where it was to go
   uint64_t unreadableBytes = 0;       // written as zeros (damaged files)
   std::vector<FilePart> unreadable;   // those bytes, in ascending order
+  uint64_t missingBytes = 0;          // of its size, found nowhere: the copy is that much shorter
+  uint64_t overwrittenBytes = 0;      // taken from sectors another file holds
+  std::vector<FilePart> overwritten;  // those bytes, in ascending order
+  std::string sharedWith;             // another saved file on the same sectors, or 
   FileFailReason reason = FAIL_NONE;  // why it failed
   int systemError = 0;                // errno behind the reason, or 0
 };

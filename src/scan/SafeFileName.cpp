@@ -1,6 +1,9 @@
 #include "scan/SafeFileName.h"
 
+#include <string_view>
+
 #include "app/WideText.h"
+#include "storage/TargetDisk.h"
 
 namespace {
 
@@ -36,10 +39,30 @@ std::string JoinWithSuffix(const std::string& stem, const std::string& suffix, c
   return CutUtf8(base, room) + suffix + ext;
 }
 
-std::string MakeSafeFileName(const std::wstring& name) {
+bool TakesOnlyWindowsNames(const std::string& path) {
+  TargetMount mount;
+  if (!FindMount(path, &mount)) return false;
+  // ntfs-3g and exfat-fuse mount as "fuseblk" over a device and as "fuse"
+  // over an image file; other FUSE file systems name themselves
+  // ("fuse.sshfs").
+  for (const char* type :
+       {"vfat", "msdos", "exfat", "ntfs", "ntfs3", "fuseblk", "fuse", "fuse.fusefat", "fuse.exfat"}) {
+    if (mount.fileSystem == type) return true;
+  }
+  return false;
+}
+
+std::string MakeSafeFileName(const std::wstring& name, bool windowsNames) {
   std::wstring cleaned;
   cleaned.reserve(name.size());
-  for (wchar_t c : name) cleaned.push_back(c == L'/' || c == L'\0' ? L'_' : c);
+  for (wchar_t c : name) {
+    const bool control = (c >= 0 && c < 0x20) || (c >= 0x7F && c < 0xA0);
+    const bool windows = windowsNames && std::wstring_view(L":*?\\\"<>|").find(c) != std::wstring_view::npos;
+    cleaned.push_back(c == L'/' || control || windows ? L'_' : c);
+  }
+  if (windowsNames) {
+    for (auto it = cleaned.rbegin(); it != cleaned.rend() && (*it == L'.' || *it == L' '); ++it) *it = L'_';
+  }
   // "", "." and ".." would name nothing, this folder or its parent.
   if (cleaned.empty() || cleaned == L"." || cleaned == L"..") cleaned.assign(cleaned.empty() ? 1 : cleaned.size(), L'_');
   std::string utf8 = WideToUtf8(cleaned);

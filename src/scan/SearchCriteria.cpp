@@ -7,9 +7,10 @@
 
 namespace {
 
-// Any run of characters a file name may hold.
-const wchar_t kAnyRun[] = L"[^/\\x2A\\x3F:\"<>|]*";
-const wchar_t kAnyOne[] = L"[^/\\x2A\\x3F:\"<>|]{1}";
+// Any run of characters: names read from a disk may hold every character,
+// and each found file must match "*".
+const wchar_t kAnyRun[] = L"[\\s\\S]*";
+const wchar_t kAnyOne[] = L"[\\s\\S]{1}";
 
 std::wstring ReplaceAll(const std::wstring& text, wchar_t from, const std::wstring& to) {
   std::wstring out;

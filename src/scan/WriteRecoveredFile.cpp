@@ -9,6 +9,7 @@
 #include <new>
 
 #include "app/Log.h"
+#include "app/WideText.h"
 #include "fs/FileNode.h"
 #include "fs/FileTime.h"
 #include "scan/FileContents.h"
@@ -97,6 +98,23 @@ int WriteTemporary(RecoveryJob& job, CFileNode* node, TemporaryFile& temp, FileO
     return RECOVER_FAILED;
   }
   if (result == RECOVER_DONE) {
+    // What stands in the file is what is reported: never more than its
+    // size, and what is missing at the end is counted.
+    const uint64_t size = node->GetRecord()->GetSize();
+    const uint64_t written = job.bytesWritten - before;
+    struct stat st {};
+    const bool known = fstat(sink.Fd(), &st) == 0;
+    if (!known || static_cast<uint64_t>(st.st_size) != written) {
+      job.bytesWritten = before;
+      Fail(outcome, FAIL_WRITE, known ? 0 : errno);
+      return RECOVER_FAILED;
+    }
+    if (written > size) {
+      job.bytesWritten = before;
+      Fail(outcome, FAIL_LONGER);
+      return RECOVER_FAILED;
+    }
+    outcome->missingBytes = size - written;
     ApplyModeAndTimes(node->GetRecord(), sink.Fd());
     if (!sink.Finish()) result = RECOVER_FAILED;
   }
@@ -120,10 +138,11 @@ int Finish(RecoveryJob& job, const std::string& path, FileOutcome* outcome) {
   job.unreadable.clear();
   outcome->unreadableBytes = 0;
   for (const FilePart& part : outcome->unreadable) outcome->unreadableBytes += part.length;
-  outcome->kind = outcome->unreadable.empty() ? FILE_COMPLETE : FILE_DAMAGED;
+  outcome->kind = outcome->unreadable.empty() && outcome->missingBytes == 0 ? FILE_COMPLETE : FILE_DAMAGED;
   if (outcome->kind == FILE_DAMAGED) {
-    LogA(LOG_WARNING, "recovered with %llu unreadable bytes: %s",
-         static_cast<unsigned long long>(outcome->unreadableBytes), path.c_str());
+    LogA(LOG_WARNING, "recovered with %llu unreadable and %llu missing bytes: %s",
+         static_cast<unsigned long long>(outcome->unreadableBytes),
+         static_cast<unsigned long long>(outcome->missingBytes), path.c_str());
   }
   ++job.filesWritten;
   if (job.callback && job.callback->FileDone(1) == -1) return RECOVER_CANCELLED;
@@ -143,6 +162,7 @@ int WriteRecoveredFile(RecoveryJob& job, CFileNode* node, const TargetFolder* fo
                        const std::string& name, FileOutcome* outcome) {
   *outcome = FileOutcome{};
   outcome->node = node;
+  if (const IFileProperties* record = node ? node->GetRecord() : nullptr) outcome->name = WideToUtf8(record->GetName());
   const TargetFolder* where = folder && folder->IsOpen() ? folder : &target;
   outcome->path = JoinPath(where->Path(), name);
   if (int r = Prepare(job, node, outcome)) return r;
@@ -178,6 +198,7 @@ int WriteRecoveredFile(RecoveryJob& job, CFileNode* node, const TargetFolder* fo
 int WriteRecoveredFile(RecoveryJob& job, CFileNode* node, const std::string& path, FileOutcome* outcome) {
   *outcome = FileOutcome{};
   outcome->node = node;
+  if (const IFileProperties* record = node ? node->GetRecord() : nullptr) outcome->name = WideToUtf8(record->GetName());
   outcome->path = path;
   const std::filesystem::path whole(path);
   const std::string name = whole.filename().string();

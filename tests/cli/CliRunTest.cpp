@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -182,6 +183,84 @@ private:
   bool mounted_ = false;
 };
 
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A text as the report writes it into JSON.
+std::string JsonText(const std::string& text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out.push_back(static_cast<char>(c));
+    } else if (c < 0x20) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", c);
+      out += buf;
+    } else {
+      out.push_back(static_cast<char>(c));
+    }
+  }
+  return out + "\"";
+}
+
+// One file of a --json report of a recovery.
+struct SavedFile {
+  uint64_t size = 0;      // as the tree gives it
+  std::string outcome;    // "complete", "damaged", "failed", or "" when not saved
+  std::string savedAs;    // empty when nothing was saved
+  std::string line;
+};
+
+std::vector<SavedFile> SavedFiles(const std::string& json) {
+  static const std::regex kSize("\"size\": ([0-9]+)");
+  static const std::regex kOutcome("\"outcome\": \"([a-z]+)\"");
+  static const std::regex kSavedAs("\"saved_as\": \"((?:[^\"\\\\]|\\\\.)*)\"");
+  std::vector<SavedFile> out;
+  std::istringstream lines(ReadText(json));
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.find("{\"path\": ") == std::string::npos) continue;
+    SavedFile f;
+    f.line = line;
+    std::smatch m;
+    if (std::regex_search(line, m, kSize)) f.size = std::stoull(m[1]);
+    if (std::regex_search(line, m, kOutcome)) f.outcome = m[1];
+    if (std::regex_search(line, m, kSavedAs)) f.savedAs = m[1];
+    out.push_back(f);
+  }
+  return out;
+}
+
+// Every file a recovery saved stands on the target with the size it was
+// reported with: a complete one with the size the tree gives.
+void ExpectSavedSizes(const std::string& json) {
+  for (const SavedFile& f : SavedFiles(json)) {
+    if (f.savedAs.empty()) continue;
+    std::error_code ec;
+    const uint64_t onDisk = fs::file_size(f.savedAs, ec);
+    EXPECT_FALSE(ec) << f.line;
+    if (f.outcome == "complete") {
+      EXPECT_EQ(onDisk, f.size) << f.line;
+    } else {
+      EXPECT_LE(onDisk, f.size) << f.line;
+    }
+  }
+}
+
+// "PATH<TAB>SHA256" lines of a fixture's companion file.
+std::vector<std::pair<std::string, std::string>> NamesAndHashes(const fs::path& file) {
+  std::vector<std::pair<std::string, std::string>> out;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) {
+    const size_t tab = line.find('\t');
+    if (tab != std::string::npos) out.emplace_back(line.substr(0, tab), line.substr(tab + 1));
+  }
+  return out;
+}
+
 }  // namespace
 
 TEST(CliRun, EveryTreeFixtureComesBackWithItsFoldersAndBytes) {
@@ -204,9 +283,11 @@ TEST(CliRun, EveryTreeFixtureComesBackWithItsFoldersAndBytes) {
       ADD_FAILURE() << skip;
       continue;
     }
-    qmtest::TempDir work;
-    Outcome r = Recover("recover '" + image + "' --to '" + work.str() + "'");
+    qmtest::TempDir work, io;
+    const std::string json = (io.path() / "saved.json").string();
+    Outcome r = Recover("recover '" + image + "' --to '" + work.str() + "' --json '" + json + "'");
     EXPECT_EQ(r.code, 0) << r.out << r.err;
+    ExpectSavedSizes(json);
     const auto recovered = RecoveredByPath(work.path());
     std::ifstream manifest(qmtest::FixtureDir(image) / c.manifest);
     std::string line;
@@ -724,4 +805,134 @@ TEST(CliRun, ReassembledFilesAreReported) {
   }
   EXPECT_EQ(reassembled, 9u) << text;
   EXPECT_NE(text.find("\"reassembled\": true, \"damaged\": false"), std::string::npos) << text;
+}
+
+// Deleted files whose clusters later files took, on a card whose FATs are
+// zeroed: each file comes back whole and exact, or says what it is.
+TEST(CliRun, FilesOverwrittenByLaterFilesAreNeverCalledComplete) {
+  QM_FIXTURE(image, "fat32_reused");
+  qmtest::TempDir work;
+  const fs::path target = work.path() / "out";
+  const std::string json = (work.path() / "saved.json").string();
+  Outcome r = Recover("recover '" + image + "' --to '" + target.string() + "' --json '" + json + "'");
+  EXPECT_EQ(r.code, 4) << r.out << r.err;
+  std::map<std::string, std::string> fateOf;  // sha256 -> fate
+  std::ifstream in(qmtest::FixtureDir(image) / "files.txt");
+  for (std::string path, size, sha, fate; in >> path >> size >> sha >> fate;) fateOf[sha] = fate;
+  ASSERT_EQ(fateOf.size(), 9u);
+  std::multiset<std::string> complete;
+  size_t notComplete = 0;
+  for (const SavedFile& f : SavedFiles(json)) {
+    if (f.outcome != "complete") {
+      ++notComplete;
+      continue;
+    }
+    ASSERT_FALSE(f.savedAs.empty()) << f.line;
+    EXPECT_EQ(fs::file_size(f.savedAs), f.size) << f.line;
+    const std::string sha = qmtest::Sha256OfFile(f.savedAs);
+    ASSERT_TRUE(fateOf.count(sha)) << "a complete file holds foreign bytes: " << f.line;
+    EXPECT_NE(fateOf[sha], "overwritten") << f.line;
+    complete.insert(sha);
+  }
+  ExpectSavedSizes(json);
+  for (const auto& [sha, fate] : fateOf) {
+    if (fate != "overwritten") {
+      EXPECT_EQ(complete.count(sha), 1u) << fate << " " << sha;
+    }
+  }
+  EXPECT_EQ(notComplete, 4u) << r.out;
+  // A1 to A3 lie wholly under NEW1.BIN; A4's first cluster is NEW2.BIN's.
+  EXPECT_EQ(qmtest::CountOccurrences(r.out, ": overwritten by another file\n"), 3u) << r.out;
+  EXPECT_NE(r.out.find(": 512 bytes overwritten by another file (bytes 0-511)\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("unreadable"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\nSaved 5 of 9 files; 1 is damaged; 3 could not be saved\n"), std::string::npos) << r.out;
+  // The scan says as much before anything is saved.
+  Outcome list = Recover("scan '" + image + "' --list");
+  EXPECT_EQ(qmtest::CountOccurrences(list.out, "[deleted, damaged]"), 4u) << list.out;
+}
+
+// Names NTFS and a damaged exFAT entry can hold but a target may not: every
+// file is found, matched by "*", saved under a name the target takes, and
+// its own name is in the report.
+TEST(CliRun, NamesATargetCannotHoldAreSavedSafelyAndReported) {
+  for (const char* fixture : {"names_ntfs", "names_exfat"}) {
+    SCOPED_TRACE(fixture);
+    std::string skip;
+    const std::string image = qmtest::FixturePath(fixture, &skip);
+    if (image.empty()) {
+      ADD_FAILURE() << skip;
+      continue;
+    }
+    const auto expected = NamesAndHashes(qmtest::FixtureDir(image) / "names.txt");
+    ASSERT_GE(expected.size(), 3u);
+    qmtest::TempDir work;
+    const fs::path target = work.path() / "out";
+    const std::string json = (work.path() / "saved.json").string();
+    Outcome r = Recover("recover '" + image + "' --to '" + target.string() + "' --json '" + json + "'");
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    const std::string n = std::to_string(expected.size());
+    EXPECT_NE(r.out.find("Saved " + n + " of " + n + " files"), std::string::npos) << r.out;
+    const std::string text = ReadText(json);
+    std::multiset<std::string> saved;
+    for (auto& e : fs::recursive_directory_iterator(target)) {
+      const std::string name = e.path().filename().string();
+      EXPECT_TRUE(std::none_of(name.begin(), name.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; }))
+          << e.path();
+      if (e.is_regular_file()) saved.insert(qmtest::Sha256OfFile(e.path().string()));
+    }
+    for (const auto& [path, sha] : expected) {
+      EXPECT_EQ(saved.count(sha), 1u) << path;
+      const std::string name = fs::path(path).filename().string();
+      EXPECT_NE(text.find("\"original_name\": " + JsonText(name)), std::string::npos) << name;
+    }
+  }
+}
+
+// On an NTFS, exFAT or FAT target the characters Windows keeps out of
+// names, and trailing dots, are replaced as well.
+TEST(CliRun, NamesOnAWindowsTargetKeepToItsRules) {
+  if (geteuid() != 0) GTEST_SKIP() << "FUSE mounts need root";
+  QM_FIXTURE(image, "names_ntfs");
+  qmtest::TempDir work;
+  const std::string ntfs = (work.path() / "ntfs.img").string();
+  const fs::path mnt = work.path() / "mnt";
+  fs::create_directory(mnt);
+  if (qmtest::RunCommand("truncate -s 16M '" + ntfs + "' && mkntfs -F -q '" + ntfs + "' >/dev/null 2>&1") != 0 ||
+      qmtest::RunCommand("ntfs-3g '" + ntfs + "' '" + mnt.string() + "' 2>/dev/null") != 0) {
+    GTEST_SKIP() << "cannot mount an NTFS image through ntfs-3g here";
+  }
+  struct Unmount {
+    std::string where;
+    ~Unmount() { qmtest::RunCommand("fusermount -u '" + where + "' 2>/dev/null || umount -l '" + where + "'"); }
+  } unmount{mnt.string()};
+  const std::string json = (work.path() / "saved.json").string();
+  Outcome r = Recover("recover '" + image + "' --to '" + (mnt / "saved").string() + "' --json '" + json + "'");
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+  const auto expected = NamesAndHashes(qmtest::FixtureDir(image) / "names.txt");
+  std::multiset<std::string> saved;
+  for (auto& e : fs::recursive_directory_iterator(mnt / "saved")) {
+    const std::string name = e.path().filename().string();
+    EXPECT_EQ(name.find_first_of(":*?\\\"<>|"), std::string::npos) << name;
+    EXPECT_NE(name.back(), '.') << name;
+    if (e.is_regular_file()) saved.insert(qmtest::Sha256OfFile(e.path().string()));
+  }
+  for (const auto& [path, sha] : expected) EXPECT_EQ(saved.count(sha), 1u) << path;
+  EXPECT_TRUE(fs::is_directory(mnt / "saved" / "1 NTFS" / "Trip 2024_05")) << r.out;
+}
+
+// A deleted photo the folder entry still names is carved as well where its
+// clusters begin: it is listed and saved once, under its name.
+TEST(CliRun, CarvedCopiesOfListedDeletedFilesAreLeftOut) {
+  QM_FIXTURE(image, "fat32_card");
+  qmtest::TempDir work;
+  const std::string json = (work.path() / "scan.json").string();
+  Outcome scan = Recover("scan '" + image + "' --list --json '" + json + "'");
+  EXPECT_EQ(scan.code, 0) << scan.err;
+  EXPECT_NE(scan.out.find("\n2 carved files left out: deleted files listed under their names hold the same bytes\n"),
+            std::string::npos)
+      << scan.out;
+  EXPECT_EQ(scan.out.find("FILE001.JPG"), std::string::npos) << scan.out;
+  EXPECT_NE(scan.out.find("IMG_0002.JPG  4619  [deleted, name restored]"), std::string::npos) << scan.out;
+  EXPECT_NE(ReadText(json).find("\"carved_copies_left_out\": 2,"), std::string::npos);
+  EXPECT_EQ(SavedFiles(json).size(), 138u);
 }

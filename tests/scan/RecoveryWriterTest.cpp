@@ -276,6 +276,25 @@ TEST(RecoveryWriter, SafeNamesAreSingleComponentsOfBoundedLength) {
       {std::wstring(L"x\0y", 3), "x_y"},
   };
   for (const Case& c : cases) EXPECT_EQ(MakeSafeFileName(c.in), c.out);
+  // Control characters never reach a name; what Windows keeps out of names
+  // only where the target keeps its rules.
+  const struct {
+    std::wstring in;
+    std::string anyTarget;
+    std::string windowsTarget;
+  } targets[] = {
+      {L"a:b*c?.jpg", "a:b*c?.jpg", "a_b_c_.jpg"},
+      {L"back\\slash|\"q\"<>.jpg", "back\\slash|\"q\"<>.jpg", "back_slash__q___.jpg"},
+      {L"esc\x1b[2J\x07.jpg", "esc_[2J_.jpg", "esc_[2J_.jpg"},
+      {L"del\x7f\x85.jpg", "del__.jpg", "del__.jpg"},
+      {L"ends in dots. . ", "ends in dots. . ", "ends in dots____"},
+      {L"Trip 2024:05", "Trip 2024:05", "Trip 2024_05"},
+      {L"..", "__", "__"},
+  };
+  for (const auto& t : targets) {
+    EXPECT_EQ(MakeSafeFileName(t.in, false), t.anyTarget);
+    EXPECT_EQ(MakeSafeFileName(t.in, true), t.windowsTarget);
+  }
   // 300 two-byte characters: cut to 255 bytes on a character boundary,
   // keeping the extension.
   std::string longName = MakeSafeFileName(std::wstring(300, L'\u00e9') + L".jpg");
@@ -293,7 +312,8 @@ TEST(RecoveryWriter, ShortExtentsUnitsPastTheEndAndCancel) {
   qmtest::TempDir target;
   const std::vector<uint8_t> frag = qmtest::ReadFileBytes((card.dir / "orig/frag.bin").string());
 
-  // Extents covering less than the size: a shorter file, no error.
+  // Extents covering less than the size: a shorter file, told as damaged
+  // with what is missing.
   CFileNode* shortFile = File(card.root.get(), L"short.bin", 30000, FatRuns("19-22"));
   RecordingCallback callback;
   RecoveryJob job;
@@ -302,7 +322,9 @@ TEST(RecoveryWriter, ShortExtentsUnitsPastTheEndAndCancel) {
   FileOutcome outcome;
   const std::string shortPath = (target.path() / "short.bin").string();
   EXPECT_EQ(WriteRecoveredFile(job, shortFile, shortPath, &outcome), RECOVER_DONE);
-  EXPECT_EQ(outcome.kind, FILE_COMPLETE);
+  EXPECT_EQ(outcome.kind, FILE_DAMAGED);
+  EXPECT_EQ(outcome.missingBytes, 30000u - 8192u);
+  EXPECT_EQ(outcome.unreadableBytes, 0u);
   EXPECT_EQ(qmtest::ReadFileBytes(shortPath), std::vector<uint8_t>(frag.begin(), frag.begin() + 8192));
 
   // Units past the end of the device read as zeros, and say so.

@@ -73,6 +73,12 @@ TEST(SearchCriteria, NameMasks) {
       {L"a+b(1)", false, L"aab1", false},
       {L"[x]{2}^$-.", false, L"[x]{2}^$-.", true},
       {L"*", false, L"anything at all.jpg", true},
+      // Names from a disk may hold any character, even those of a mask.
+      {L"*", false, L"a:b.jpg", true},
+      {L"*", false, L"q?*|\"<>\\.jpg", true},
+      {L"*", false, L"line\nbreak\x01.jpg", true},
+      {L"q?.jpg", false, L"q?.jpg", true},
+      {L"a?b", false, L"a:b", true},
   };
   for (const Case& c : cases) {
     boost::wregex pattern;

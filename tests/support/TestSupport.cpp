@@ -63,7 +63,9 @@ std::string FixturePath(const std::string& name, std::string* skipReason) {
 
 std::string Sha256OfFile(const std::string& path) {
   std::string out;
-  RunCommand("sha256sum " + Quoted(path), &out);
+  // From standard input: sha256sum escapes the output line of a name that
+  // holds a backslash.
+  RunCommand("sha256sum < " + Quoted(path), &out);
   return out.substr(0, 64);
 }
 

@@ -107,6 +107,13 @@ private:
     const ReplayedFile& f = files_[i];
     const uint64_t n = held_.Size();
     if (f.first >= n || f.clusters == 0) return;
+    // A deleted file whose first cluster a file in use holds was written
+    // over from there: it lay on the clusters that follow, whoever holds
+    // them now.
+    if (!f.live && held_.Test(f.first)) {
+      runs_[i].push_back(DataRun{f.first, std::min(f.clusters, n - f.first)});
+      return;
+    }
     // Its first cluster is its own, even when it is found under another
     // file (which overwrote it since).
     Take(i, f.first);

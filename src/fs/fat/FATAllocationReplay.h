@@ -3,7 +3,9 @@
 // order they were written, each taking, from its first cluster on (wrapping
 // at the volume's end), the next clusters that no file written before it
 // holds. Files deleted before the table was lost hold nothing for the
-// others; they get, latest first, what the rest leaves.
+// others; they get, latest first, what the rest leaves, except one whose
+// first cluster is held already: it was written over from there, and lay
+// on the clusters that follow.
 #pragma once
 
 #include <cstdint>

@@ -373,21 +373,18 @@ void CFATDirectoryBuilder::ReadFolderChain(CFileNode* folder, uint32_t cluster, 
       const bool dots = e0.IsDotEntry() && e1.IsDotDotEntry();
       if (isRoot ? (e0.IsDotEntry() || e1.IsDotDotEntry()) : !dots) return;
     }
-    const ParseResult parsed = ParseDirectory(span, folder, false);
-    if (parsed.invalid) return;
+    const size_t pendingOffset = ParseDirectory(span, folder, false);
     // A long name whose entries go on in the next run is carried there.
-    if (parsed.pendingOffset < bytes.size() && bytes.size() - parsed.pendingOffset <= kMaxCarriedBytes)
-      carried.assign(bytes.begin() + static_cast<std::ptrdiff_t>(parsed.pendingOffset), bytes.end());
+    if (pendingOffset < bytes.size() && bytes.size() - pendingOffset <= kMaxCarriedBytes)
+      carried.assign(bytes.begin() + static_cast<std::ptrdiff_t>(pendingOffset), bytes.end());
     cluster = next;
   }
 }
 
-CFATDirectoryBuilder::ParseResult CFATDirectoryBuilder::ParseDirectory(ByteSpan bytes, CFileNode* folder,
-                                                                       bool strict) {
+size_t CFATDirectoryBuilder::ParseDirectory(ByteSpan bytes, CFileNode* folder, bool strict) {
   const uint32_t folderCluster = FatRecord(folder)->GetFirstCluster();
   constexpr size_t kNone = ~size_t{0};
   size_t pending = kNone;
-  int dots = 0;
   for (size_t offset = 0; bytes.Has(offset, kDirEntrySize); offset += kDirEntrySize) {
     const CFATDirEntry entry(bytes.Slice(offset, kDirEntrySize));
     if (!entry.IsValid(false)) {
@@ -406,10 +403,9 @@ CFATDirectoryBuilder::ParseResult CFATDirectoryBuilder::ParseDirectory(ByteSpan 
       if (!strict && !entry.IsDeleted()) root_->SetLabel(entry.FormatShortName(true));
       continue;
     }
-    if (entry.FirstByte() == '.') {
-      if (++dots == 3) return ParseResult{true, bytes.size()};
-      continue;
-    }
+    // A "." or ".." entry names a folder, not a file; one in the middle of
+    // a folder (a copied head, a damaged entry) ends nothing.
+    if (entry.FirstByte() == '.') continue;
     const uint32_t cluster = entry.GetFirstCluster();
     if (cluster > 2 && uint64_t{cluster - 2} * sectorsPerCluster_ > sectorCount_) {
       if (strict) break;
@@ -418,7 +414,7 @@ CFATDirectoryBuilder::ParseResult CFATDirectoryBuilder::ParseDirectory(ByteSpan 
     if (cluster == folderCluster) continue;
     AddEntryNode(bytes.Slice(from, offset + kDirEntrySize - from), folder, strict);
   }
-  return ParseResult{false, pending == kNone ? bytes.size() : pending};
+  return pending == kNone ? bytes.size() : pending;
 }
 
 void CFATDirectoryBuilder::AddEntryNode(ByteSpan entries, CFileNode* folder, bool strict) {

@@ -39,11 +39,6 @@ public:
   CFileSystemNode* Build();
 
 private:
-  struct ParseResult {
-    bool invalid = false;       // a third dot entry: not a directory
-    size_t pendingOffset = 0;   // where an unfinished long-name run began, or the length
-  };
-
   bool BuildTree();
   void ReadRootDirectory();
   void ReadGuessedRootDirectory();
@@ -52,7 +47,8 @@ private:
   bool NamesTopFolder(ByteSpan bytes) const;
   uint32_t NextFolderCluster(uint32_t cluster) const;
   void ReadFolderChain(CFileNode* folder, uint32_t cluster, bool isRoot);
-  ParseResult ParseDirectory(ByteSpan bytes, CFileNode* folder, bool strict);
+  // Returns where an unfinished long-name run began, or the length.
+  size_t ParseDirectory(ByteSpan bytes, CFileNode* folder, bool strict);
   void AddEntryNode(ByteSpan entries, CFileNode* folder, bool strict);
   bool KeepFileType(const CFATFileProperties& record) const;
   void AttachParentlessFolders();

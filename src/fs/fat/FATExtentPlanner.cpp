@@ -105,11 +105,19 @@ std::vector<DataRun> CFATExtentPlanner::FreeClusterRuns(const CFATFileProperties
   // The file is supposed to follow on through the free clusters: a cluster
   // the table gives to a chain (its end or its middle) holds a file written
   // since, never this one's bytes. Without a table: the clusters that follow.
+  // A first cluster under a chain says the other way round: a file written
+  // since took this one's place, from its first cluster on. The file then
+  // runs on from there as it was written; what the other file holds of it
+  // is told as overwritten.
   const uint64_t size = record.GetSize();
+  const auto chained = [this](uint64_t c) {
+    return fat_ && (fat_->GetNextCluster(static_cast<uint32_t>(c)) & 0x0FFFFFFF) != 0;
+  };
+  const bool startTaken = chained(record.GetFirstCluster());
   CFATDataRunList runs;
   uint64_t gathered = 0;
   for (uint64_t c = record.GetFirstCluster(); gathered < size && c <= 0xFFFFFFFF && c - 2 < volumeClusters_; ++c) {
-    if (fat_ && (fat_->GetNextCluster(static_cast<uint32_t>(c)) & 0x0FFFFFFF) != 0) continue;
+    if (!startTaken && chained(c)) continue;
     runs.AddRun(c - 2, 1);
     gathered += clusterBytes_;
   }

@@ -56,15 +56,7 @@ bool ReadFileName(ByteSpan attr, FileNameInfo* out) {
 }
 
 bool HasForbiddenNameCharacter(const std::u16string& name) {
-  for (char16_t c : name) {
-    switch (c) {
-      case u'"': case u'*': case u'/': case u':': case u'<': case u'>': case u'?': case u'\\': case u'|':
-        return true;
-      default:
-        break;
-    }
-  }
-  return false;
+  return name.find_first_of(u"/\0", 0, 2) != std::u16string::npos;
 }
 
 bool ReadStandardInformation(ByteSpan attr, StandardInformation* out) {

@@ -70,7 +70,9 @@ struct FileNameInfo {
 // false when it is not resident or the name does not lie inside attr.
 bool ReadFileName(ByteSpan attr, FileNameInfo* out);
 
-// Whether a name holds one of the characters a file name cannot carry.
+// Whether a name holds a character no NTFS name may carry ("/" or NUL).
+// The characters Windows keeps out of its names (: * ? \ " < > |) are
+// allowed in the POSIX name space and written by other systems.
 bool HasForbiddenNameCharacter(const std::u16string& name);
 
 struct StandardInformation {

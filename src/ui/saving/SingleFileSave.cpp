@@ -10,6 +10,7 @@
 #include "fs/FileNode.h"
 #include "ui/frame/DRMainFrame.h"
 #include "ui/saving/IsTargetOnSource.h"
+#include "ui/saving/OutcomeListDlg.h"
 #include "ui/saving/RBClickRecoverFileDlg.h"
 #include "ui/saving/SavingTexts.h"
 #include "ui/widgets/UiText.h"
@@ -65,9 +66,10 @@ bool SaveSingleFile(QWidget* parent, const SaveSource& source, CFileNode* node, 
   if (!written) return false;
   MakeNormal(path);
   if (outcome.kind == FILE_DAMAGED) {
-    QMessageBox box(QMessageBox::Warning, ProductName(),
-                    FillText(qm::text::kTheFileWasSavedBut, {QString::number(outcome.unreadableBytes)}),
-                    QMessageBox::Ok, parent);
+    const QString text = outcome.unreadableBytes > 0 && outcome.missingBytes == 0
+                             ? FillText(qm::text::kTheFileWasSavedBut, {QString::number(outcome.unreadableBytes)})
+                             : FillText(qm::text::kSavedButTheFileIs, {COutcomeListDlg::WhatHappened(outcome)});
+    QMessageBox box(QMessageBox::Warning, ProductName(), text, QMessageBox::Ok, parent);
     box.exec();
     return true;
   }

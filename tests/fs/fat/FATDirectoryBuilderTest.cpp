@@ -659,3 +659,20 @@ TEST(FATDirectoryBuilder, LostVolumeReadsARootThatListsOnlyOneFolder) {
   ASSERT_NE(photo, nullptr);
   EXPECT_EQ(photo->GetRecord()->GetState(), 0);
 }
+
+TEST(FATDirectoryBuilder, DotEntriesInTheMiddleOfAFolderAreSkipped) {
+  QM_FIXTURE(image, "fat_dot_entries");
+  CDiskDev disk(image);
+  ASSERT_GT(disk.GetSectorCount(), 0u);
+  BuiltTree built = ScanAndBuildFat(&disk);
+  ASSERT_NE(built.root, nullptr);
+  const CFileNode* dots = Child(built.root.get(), L"DOTS");
+  ASSERT_NE(dots, nullptr);
+  std::set<std::string> listed;
+  for (const CFileNode* c = dots->GetFirstChild(); c; c = c->GetNextSibling()) listed.insert(Narrow(c->GetName()));
+  std::set<std::string> expected;
+  std::ifstream names(qmtest::FixtureDir(image) / "names.txt");
+  for (std::string line; std::getline(names, line);) expected.insert(line);
+  EXPECT_EQ(expected.size(), 24u);
+  EXPECT_EQ(listed, expected);
+}
