@@ -6,6 +6,7 @@
 
 #include "fs/FileNode.h"
 #include "scan/ClusterClaims.h"
+#include "scan/VolumeFiles.h"
 
 namespace qm {
 
@@ -47,24 +48,11 @@ SectorRuns SectorsOf(const CFileNode* file) {
 // The deleted files of one volume (not its carved files), by first sector.
 std::multimap<uint64_t, const CFileNode*> DeletedFilesByStart(const CFileNode* volume) {
   std::multimap<uint64_t, const CFileNode*> out;
-  std::vector<const CFileNode*> pending{volume->GetFirstChild()};
-  while (!pending.empty()) {
-    const CFileNode* n = pending.back();
-    if (!n) {
-      pending.pop_back();
-      continue;
-    }
-    pending.back() = n->GetNextSibling();
-    const IFileProperties* r = n->GetRecord();
-    if (!r) continue;
-    if (r->IsDirectory()) {
-      if (!n->IsFileSystemRoot()) pending.push_back(n->GetFirstChild());
-      continue;
-    }
-    if (!IsDeletedNode(n)) continue;
+  ForEachFileOfVolume(volume, [&](const CFileNode* n, const IFileProperties*) {
+    if (!IsDeletedNode(n)) return;
     const SectorRuns sectors = SectorsOf(n);
     if (!sectors.empty()) out.emplace(sectors.front().first, n);
-  }
+  });
   return out;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "fs/FileNode.h"
+#include "scan/VolumeFiles.h"
 
 namespace qm {
 
@@ -69,26 +70,12 @@ bool IsDeletedNode(const CFileNode* node) {
 ClusterClaims::ClusterClaims(const CFileNode* top) {
   std::vector<ClaimingFile> files;
   std::vector<Claim> claims;
-  std::vector<const CFileNode*> pending{top->GetFirstChild()};
-  while (!pending.empty()) {
-    const CFileNode* n = pending.back();
-    if (!n) {
-      pending.pop_back();
-      continue;
-    }
-    pending.back() = n->GetNextSibling();
-    const IFileProperties* r = n->GetRecord();
-    if (!r) continue;
-    if (r->IsDirectory()) {
-      // The carved files have a volume of their own below this one.
-      if (!n->IsFileSystemRoot()) pending.push_back(n->GetFirstChild());
-      continue;
-    }
-    if (r->GetSize() == 0 || (r->GetAttributes() & ATTR_COMPRESSED)) continue;
+  ForEachFileOfVolume(top, [&](const CFileNode* n, const IFileProperties* r) {
+    if (r->GetSize() == 0 || (r->GetAttributes() & ATTR_COMPRESSED)) return;
     const uint64_t written = r->GetCreationTime() ? r->GetCreationTime() : r->GetModificationTime();
     files.push_back({n, !IsDeletedNode(n), written, r->GetSize()});
     AddClaims(n, files.size() - 1, &claims);
-  }
+  });
   std::sort(claims.begin(), claims.end(), [](const Claim& a, const Claim& b) { return a.first < b.first; });
 
   std::vector<Claim> active;

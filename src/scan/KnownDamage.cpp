@@ -7,6 +7,7 @@
 #include "raw/RAWFileProperties.h"
 #include "scan/ClusterClaims.h"
 #include "scan/UnreadableBytes.h"
+#include "scan/VolumeFiles.h"
 
 namespace qm {
 
@@ -51,35 +52,22 @@ uint64_t MarkKnownDamage(CFileNode* root, const SectorRanges& unreadable) {
   uint64_t marked = 0;
   for (CFileNode* volume : Volumes(root)) {
     const ClusterClaims claims(volume);
-    std::vector<CFileNode*> pending{volume->GetFirstChild()};
-    while (!pending.empty()) {
-      CFileNode* n = pending.back();
-      if (!n) {
-        pending.pop_back();
-        continue;
-      }
-      pending.back() = n->GetNextSibling();
-      IFileProperties* r = n->GetRecord();
-      if (!r) continue;
-      if (r->IsDirectory()) {
-        if (!n->IsFileSystemRoot()) pending.push_back(n->GetFirstChild());
-        continue;
-      }
-      if (r->GetState() & STATE_DAMAGED) continue;
+    ForEachFileOfVolume(volume, [&](CFileNode* n, IFileProperties* r) {
+      if (r->GetState() & STATE_DAMAGED) return;
       const ClaimsOnFile& on = claims.Of(n);
       const bool damaged = on.overwrittenBytes > 0 || !on.sharesWith.empty() || MissingBytes(n) > 0 ||
                            UnreadableBytes(n, unreadable) > 0;
-      if (!damaged) continue;
+      if (!damaged) return;
       const uint16_t state = static_cast<uint16_t>(r->GetState() | STATE_DAMAGED);
       if (auto* common = dynamic_cast<CCommonFileProperties*>(r)) {
         common->SetState(state);
       } else if (auto* carved = dynamic_cast<CRAWFileProperties*>(r)) {
         carved->SetState(state);
       } else {
-        continue;
+        return;
       }
       ++marked;
-    }
+    });
   }
   return marked;
 }

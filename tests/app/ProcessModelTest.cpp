@@ -68,7 +68,7 @@ public:
     }
     env_.push_back("XDG_RUNTIME_DIR=" + dir_.str());
     // The log and the dumps land in the sandbox's state folder.
-    env_.push_back("XDG_STATE_HOME=" + dir_.str());
+    env_.push_back("XDG_STATE_HOME=" + Path("state"));
     env_.push_back("QM_TEST_IPC_SUFFIX=" + suffix_);
     env_.push_back("QM_TEST_TRACE=" + Path("trace"));
     env_.push_back("QM_TEST_WAIT_MS=100");
@@ -263,7 +263,7 @@ TEST_P(ProcessModelTest, LogLinesInBatchesFromTwoProcessesReachTheLogFileWholeAn
   SettleForReport();
   EXPECT_EQ(box.Count("report"), 0);
 
-  const std::string text = ReadText(box.Path("quillmark/vtxlog.log"));
+  const std::string text = ReadText(box.Path("state/quillmark/vtxlog.log"));
   ASSERT_FALSE(text.empty());
   ASSERT_EQ(text.substr(text.size() - 2), "\r\n");
   // Per writer and kind of line, the number of the next line expected.
@@ -330,7 +330,7 @@ TEST_P(WorkerDeathTest, CrashesStartTheReportAndLeaveADump) {
     EXPECT_EQ(box.Count("report"), 0);
   }
 
-  const std::string dump = ReadText(box.Path("quillmark/vtxdump0.dmp"));
+  const std::string dump = ReadText(box.Path("state/quillmark/vtxdump0.dmp"));
   if (death.dumpLines.empty()) {
     EXPECT_TRUE(dump.empty()) << dump;
     return;

@@ -72,7 +72,8 @@ TEST(WalkedFiles, NewTypesAreListedUnderTheirOwnFolderAndExtension) {
   } expected[] = {
       {88, L"FILE001.DOCX"}, {87, L"FILE001.XLSX"}, {98, L"FILE001.PPTX"}, {99, L"FILE001.ODT"},
       {100, L"FILE001.EPUB"}, {101, L"FILE001.JAR"}, {102, L"FILE001.APK"}, {103, L"FILE001.TS"},
-      {104, L"FILE001.MTS"},  {93, L"FILE001.NEF"},  {94, L"FILE001.PEF"},  {95, L"FILE001.ORF"},
+      {104, L"FILE001.MTS"},  {94, L"FILE001.PEF"},  {95, L"FILE001.ORF"},
+      {93, L"2023-11-14 22-13-20 NIKON D700.nef"},  // named from the capture time and camera in its Exif
       {96, L"FILE001.RW2"},   {97, L"FILE001.RAF"},  {92, L"FILE001.CR3"},  {70, L"FILE001.DNG"},
       {69, L"FILE001.CR2"},   {72, L"FILE001.SR2"},  {71, L"FILE001.ARW"},
   };

@@ -1,8 +1,8 @@
 // The road from a crash to the error report, with the real executable: a
 // launcher starts a working process that logs a line and waits; killed with
 // SIGSEGV, it leaves a dump, the watchdog saves the log and starts the report
-// process, whose window lists the log and the dump. The executable runs from
-// a folder of its own, so the files kept beside it land there.
+// process, whose window lists the log and the dump. The state folder is the
+// test's own, so the log and the dump land there.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -87,10 +87,11 @@ protected:
     for (char** e = environ; *e; ++e) {
       const std::string entry = *e;
       if (!StartsWith(entry, "QM_TEST_") && !StartsWith(entry, "XDG_RUNTIME_DIR=") &&
-          !StartsWith(entry, "QT_QPA_PLATFORM="))
+          !StartsWith(entry, "XDG_STATE_HOME=") && !StartsWith(entry, "QT_QPA_PLATFORM="))
         env.push_back(entry);
     }
     env.push_back("XDG_RUNTIME_DIR=" + dir_.str());
+    env.push_back("XDG_STATE_HOME=" + dir_.str() + "/state");
     env.push_back("QM_TEST_IPC_SUFFIX=report" + std::to_string(::getpid()));
     env.push_back("QM_TEST_TRACE=" + dir_.str() + "/trace");
     env.push_back("QM_TEST_WAIT_MS=100");
@@ -137,7 +138,7 @@ TEST_F(ReportCrashRoad, AWorkingProcessKilledWithSigsegvLeadsToTheReportListingT
   const pid_t launcher = StartLauncher();
   const pid_t worker = WaitForRole("worker");
   ASSERT_GT(worker, 0) << "no working process";
-  const std::string log = dir_.str() + "/vtxlog.log";
+  const std::string log = dir_.str() + "/state/quillmark/vtxlog.log";
   ASSERT_TRUE(WaitUntil([&] { return !ReadText(log).empty(); })) << "the watchdog saved no log";
 
   ASSERT_EQ(::kill(worker, SIGSEGV), 0);
@@ -146,7 +147,7 @@ TEST_F(ReportCrashRoad, AWorkingProcessKilledWithSigsegvLeadsToTheReportListingT
   ASSERT_GT(report, 0) << "no report process";
   EXPECT_EQ(WaitExit(report), 0);
 
-  const std::string dump = dir_.str() + "/vtxdump0.dmp";
+  const std::string dump = dir_.str() + "/state/quillmark/vtxdump0.dmp";
   struct stat st {};
   ASSERT_EQ(::stat(dump.c_str(), &st), 0) << "no dump";
   EXPECT_GT(st.st_size, 0);
@@ -162,7 +163,7 @@ TEST_F(ReportCrashRoad, AWorkingProcessKilledWithSigsegvLeadsToTheReportListingT
   EXPECT_TRUE(StartsWith(shown[2], "window ErrorReport ")) << shown[2];
   EXPECT_TRUE(shown[2].size() > 30 && shown[2].substr(shown[2].size() - 30) == "Quillmark Memory Card Recovery")
       << shown[2];
-  EXPECT_FALSE(std::filesystem::exists(dir_.str() + "/quillmark.zip")) << "nothing is packed unless the user sends";
+  EXPECT_FALSE(std::filesystem::exists(dir_.str() + "/state/quillmark/quillmark.zip")) << "nothing is packed unless the user sends";
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ void ScanAndSave(const std::string& image, const std::string& file) {
   QVERIFY(!browser->ScanFacts().partitions.empty());
   HeadBarBtn* save = browser->HeadBar()->Buttons()->Button(uicmd::kSaveScan);
   QVERIFY(save);
-  QCOMPARE(save->toolTip(), QStringLiteral("Save scan..."));
+  QCOMPARE(save->toolTip(), QStringLiteral("Save scan... (Ctrl+S)"));
   CFileNode* photo = Find(browser->Root(), L"IMG_0003.JPG");
   QVERIFY(photo);
   browser->Root()->SetCheckState(photo, false, 3);
@@ -95,7 +95,7 @@ private slots:
     CCardPartiPage* page = frame.HomePage();
     HeadBarBtn* open = page->HeadBar()->Buttons()->Button(uicmd::kOpenScan);
     QVERIFY(open);
-    QCOMPARE(open->toolTip(), QStringLiteral("Open scan..."));
+    QCOMPARE(open->toolTip(), QStringLiteral("Open scan... (Ctrl+Shift+O)"));
     uitest::MessageBoxAnswerer answers;
     QVERIFY(page->OpenScanFile(QString::fromStdString(file)));
     uitest::Settle();

@@ -114,8 +114,8 @@ private slots:
     for (int i = 0; i < 6; ++i) QCOMPARE(buttons[i]->geometry(), QRect(8 + 38 * i, 0, 30, 30));
     QCOMPARE(bar->Buttons()->geometry(), QRect(970 - (38 * 6 + 8), 12, 38 * 6 + 8, 30));
     QCOMPARE(buttons[4]->toolTip(), QStringLiteral("Show/Hide local drives."));
-    QCOMPARE(buttons[3]->toolTip(), QStringLiteral("Search for newly connected device"));
-    QCOMPARE(buttons[1]->toolTip(), QStringLiteral("Open scan..."));
+    QCOMPARE(buttons[3]->toolTip(), QStringLiteral("Search for newly connected device (F5)"));
+    QCOMPARE(buttons[1]->toolTip(), QStringLiteral("Open scan... (Ctrl+Shift+O)"));
     QCOMPARE(buttons[2]->toolTip(), QStringLiteral("Create disk image..."));
     frame.resize(800, 600);
     uitest::Settle();
