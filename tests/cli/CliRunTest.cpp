@@ -17,29 +17,15 @@
 #include <string>
 #include <vector>
 
+#include "RecoverRun.h"
 #include "TestSupport.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-  int code = -1;
-  std::string out;
-  std::string err;
-};
-
-// Runs quillmark-recover with args (a shell fragment) and collects both
-// streams.
-Outcome Recover(const std::string& args) {
-  qmtest::TempDir io;
-  const std::string errFile = (io.path() / "err").string();
-  Outcome r;
-  r.code = qmtest::RunCommand(std::string(QM_RECOVER_BIN) + " " + args + " 2>" + errFile, &r.out);
-  std::ifstream in(errFile);
-  r.err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return r;
-}
+using clitest::Outcome;
+using clitest::Recover;
 
 size_t FilesBelow(const fs::path& dir) {
   size_t n = 0;

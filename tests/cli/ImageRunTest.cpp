@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "BadView.h"
+#include "RecoverRun.h"
 #include "TestSupport.h"
 #include "storage/RescueMap.h"
 #include "storage/RescueMapFile.h"
@@ -24,21 +25,8 @@ namespace {
 
 using Range = SectorRanges::Range;
 
-struct Outcome {
-  int code = -1;
-  std::string out;
-  std::string err;
-};
-
-Outcome Recover(const std::string& args) {
-  qmtest::TempDir io;
-  const std::string errFile = (io.path() / "err").string();
-  Outcome r;
-  r.code = qmtest::RunCommand(std::string(QM_RECOVER_BIN) + " " + args + " 2>" + errFile, &r.out);
-  std::ifstream in(errFile);
-  r.err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return r;
-}
+using clitest::Outcome;
+using clitest::Recover;
 
 // The sector where the bytes of a file begin in an image (the card's
 // photos lie in one piece), or UINT64_MAX.

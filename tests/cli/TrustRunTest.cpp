@@ -13,27 +13,15 @@
 #include <string>
 
 #include "BadView.h"
+#include "RecoverRun.h"
 #include "TestSupport.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-  int code = -1;
-  std::string out;
-  std::string err;
-};
-
-Outcome Recover(const std::string& args) {
-  qmtest::TempDir io;
-  const std::string errFile = (io.path() / "err").string();
-  Outcome r;
-  r.code = qmtest::RunCommand(std::string(QM_RECOVER_BIN) + " " + args + " 2>" + errFile, &r.out);
-  std::ifstream in(errFile);
-  r.err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return r;
-}
+using clitest::Outcome;
+using clitest::Recover;
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 

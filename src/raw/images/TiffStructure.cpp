@@ -13,14 +13,14 @@ constexpr int kMaxDepth = 5;
 constexpr int kWalkBudget = 256;
 constexpr size_t kMaxWalkEntries = 4096;
 
-const TiffEntry* Find(const std::vector<TiffEntry>& ifd, uint16_t tag) {
+}  // namespace
+
+const TiffEntry* FindTiffEntry(const std::vector<TiffEntry>& ifd, uint16_t tag) {
   for (const TiffEntry& e : ifd) {
     if (e.tag == tag) return &e;
   }
   return nullptr;
 }
-
-}  // namespace
 
 bool TiffHeader(const uint8_t* b, bool* bigEndian) {
   if (b[0] == 'I' && b[1] == 'I' && b[2] == '*' && b[3] == 0) {
@@ -145,21 +145,21 @@ bool TiffStructure::FindTag(uint16_t tag, TiffEntry* out) {
   uint32_t first, next, exif;
   std::vector<TiffEntry> ifd;
   if (!FirstIfd(&first) || !ReadIfd(first, kMaxWalkEntries, &ifd, &next, true)) return false;
-  if (const TiffEntry* e = Find(ifd, tag)) {
+  if (const TiffEntry* e = FindTiffEntry(ifd, tag)) {
     *out = *e;
     return true;
   }
   std::vector<TiffEntry> other;
   uint32_t ignored;
-  const TiffEntry* exifEntry = Find(ifd, TIFF_EXIF_IFD);
+  const TiffEntry* exifEntry = FindTiffEntry(ifd, TIFF_EXIF_IFD);
   if (exifEntry && Value(*exifEntry, 0, &exif) && ReadIfd(exif, kMaxWalkEntries, &other, &ignored, true)) {
-    if (const TiffEntry* e = Find(other, tag)) {
+    if (const TiffEntry* e = FindTiffEntry(other, tag)) {
       *out = *e;
       return true;
     }
   }
   if (next != 0 && ReadIfd(next, kMaxWalkEntries, &other, &ignored, true)) {
-    if (const TiffEntry* e = Find(other, tag)) {
+    if (const TiffEntry* e = FindTiffEntry(other, tag)) {
       *out = *e;
       return true;
     }
@@ -169,8 +169,8 @@ bool TiffStructure::FindTag(uint16_t tag, TiffEntry* out) {
 
 void TiffStructure::PairEnds(const std::vector<TiffEntry>& ifd, uint16_t offsetsTag, uint16_t lengthsTag,
                              uint32_t maxTable, uint64_t* end, uint64_t* sum) {
-  const TiffEntry* offsets = Find(ifd, offsetsTag);
-  const TiffEntry* lengths = Find(ifd, lengthsTag);
+  const TiffEntry* offsets = FindTiffEntry(ifd, offsetsTag);
+  const TiffEntry* lengths = FindTiffEntry(ifd, lengthsTag);
   if (!offsets || !lengths) return;
   uint32_t n = std::min({offsets->count, lengths->count, maxTable});
   for (uint32_t i = 0; i < n && valueBudget_ > 0; ++i, --valueBudget_) {

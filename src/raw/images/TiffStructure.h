@@ -17,6 +17,9 @@ struct TiffEntry {
   uint64_t at = 0;  // file offset of the 12-byte entry
 };
 
+// The entry of ifd with tag, or null.
+const TiffEntry* FindTiffEntry(const std::vector<TiffEntry>& ifd, uint16_t tag);
+
 enum TiffTag : uint16_t {
   TIFF_MAKE = 271,
   TIFF_MODEL = 272,

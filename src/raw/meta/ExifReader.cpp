@@ -18,16 +18,9 @@ constexpr uint16_t kDateTimeDigitized = 0x9004;
 constexpr uint16_t kMakerNote = 0x927C;
 constexpr uint16_t kCanonFileNumber = 0x0008;
 
-const TiffEntry* Find(const std::vector<TiffEntry>& ifd, uint16_t tag) {
-  for (const TiffEntry& e : ifd) {
-    if (e.tag == tag) return &e;
-  }
-  return nullptr;
-}
-
 std::string TextOf(TiffStructure& tiff, const std::vector<TiffEntry>& ifd, uint16_t tag) {
   std::string text;
-  const TiffEntry* e = Find(ifd, tag);
+  const TiffEntry* e = FindTiffEntry(ifd, tag);
   if (!e || !tiff.Text(*e, &text)) return {};
   while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
   return text;
@@ -44,7 +37,7 @@ void ReadCanonFileNumber(TiffStructure& tiff, const TiffEntry& note, CarvedMetad
   std::vector<TiffEntry> entries;
   uint32_t next = 0;
   if (!tiff.ValueOffset(note, &at) || !tiff.ReadIfd(at, kMaxEntries, &entries, &next, true)) return;
-  const TiffEntry* e = Find(entries, kCanonFileNumber);
+  const TiffEntry* e = FindTiffEntry(entries, kCanonFileNumber);
   uint32_t number = 0;
   if (!e || e->count != 1 || !tiff.Value(*e, 0, &number)) return;
   const uint32_t folder = number / 10000, file = number % 10000;
@@ -78,12 +71,12 @@ bool ReadTiffMetadata(ByteSpan bytes, CarvedMetadata* out) {
   if (!model.empty()) out->cameraModel = model;
   uint64_t time = 0;
   uint32_t exifAt = 0;
-  const TiffEntry* exif = Find(ifd0, TIFF_EXIF_IFD);
+  const TiffEntry* exif = FindTiffEntry(ifd0, TIFF_EXIF_IFD);
   std::vector<TiffEntry> exifIfd;
   if (exif && tiff.Value(*exif, 0, &exifAt) && tiff.ReadIfd(exifAt, kMaxEntries, &exifIfd, &next, true)) {
     time = TimeOf(tiff, exifIfd, kDateTimeOriginal);
     if (!time) time = TimeOf(tiff, exifIfd, kDateTimeDigitized);
-    const TiffEntry* note = Find(exifIfd, kMakerNote);
+    const TiffEntry* note = FindTiffEntry(exifIfd, kMakerNote);
     if (note && make.rfind("Canon", 0) == 0) ReadCanonFileNumber(tiff, *note, out);
   }
   if (!time) time = TimeOf(tiff, ifd0, kDateTime);
